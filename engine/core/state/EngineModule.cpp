@@ -1,0 +1,3 @@
+#include "state/EngineModule.h"
+
+HMODULE EngineModuleHandle = nullptr;

@@ -1,0 +1,3 @@
+#include "state/EngineState.h"
+
+EngineState TheEngineState;

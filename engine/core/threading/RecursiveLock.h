@@ -1,0 +1,27 @@
+#pragma once
+
+#include "BrackwenLock.h"
+
+// A critical section that records its owner thread and entry count in the layout modules see.
+struct RecursiveLock {
+public:
+    RecursiveLock();
+    ~RecursiveLock();
+    RecursiveLock(const RecursiveLock&) = delete;
+    RecursiveLock& operator=(const RecursiveLock&) = delete;
+
+    void Enter();
+    void Leave();
+
+    int32_t Owner() const { return record_.owner; }
+    int32_t Count() const { return record_.count; }
+    const RecursiveLockRecord& Record() const { return record_; }
+
+private:
+    RecursiveLockRecord record_;
+};
+
+static_assert(sizeof(RecursiveLock) == sizeof(RecursiveLockRecord), "modules see the record");
+
+// The engine's lock around all drawing on the root layer.
+extern RecursiveLock RootLayerLock;

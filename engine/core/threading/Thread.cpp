@@ -1,0 +1,53 @@
+#include "threading/Thread.h"
+
+#include <process.h>
+
+Thread::~Thread() {
+    if (handle_) {
+        RequestStop();
+        WaitForSingleObject(handle_, INFINITE);
+        CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+}
+
+void Thread::Start() {
+    Stop();
+    // Before the thread exists, so that a stop requested before it begins is not lost.
+    keepRunning_ = true;
+    handle_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Thread::ThreadEntry, this, 0, nullptr));
+    if (!handle_)
+        keepRunning_ = false;
+}
+
+void Thread::Stop() {
+    if (!handle_)
+        return;
+    RequestStop();
+    WaitForSingleObject(handle_, INFINITE);
+    CloseHandle(handle_);
+    handle_ = nullptr;
+}
+
+void Thread::Execute() {
+    keepRunning_ = true;
+    OnBegin();
+    Run();
+    OnEnd();
+}
+
+void Thread::RequestStop() { keepRunning_ = false; }
+bool Thread::Reserved5(int) { return true; }
+bool Thread::IsRunning() { return running_; }
+bool Thread::KeepRunning() { return keepRunning_; }
+void Thread::OnBegin() { running_ = true; }
+void Thread::OnEnd() { running_ = false; }
+
+unsigned __stdcall Thread::ThreadEntry(void* argument) {
+    Thread* thread = static_cast<Thread*>(argument);
+    thread->OnBegin();
+    thread->Run();
+    thread->OnEnd();
+    _endthreadex(0);
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <windows.h>
+
+// Base of the engine's worker thread. Every operation goes through the table so that a
+// subclass may replace any of them; the slot order is fixed.
+class Thread {
+public:
+    Thread() = default;
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    // Stops and joins a thread that is still started.
+    ~Thread();
+
+    virtual void Run() = 0;
+    virtual void Start();
+    virtual void Stop();
+    virtual void Execute();
+    virtual void RequestStop();
+    virtual bool Reserved5(int);
+    virtual bool IsRunning();
+    virtual bool KeepRunning();
+    virtual void OnBegin();
+    virtual void OnEnd();
+
+    HANDLE Handle() const { return handle_; }
+
+private:
+    static unsigned __stdcall ThreadEntry(void* thread);
+
+    // Written and read on two threads.
+    std::atomic<bool> running_{false};
+    std::atomic<bool> keepRunning_{false};
+    HANDLE handle_ = nullptr;
+};

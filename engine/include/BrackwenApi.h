@@ -1,0 +1,29 @@
+/* Calling convention and linkage of everything that crosses a module boundary. */
+#ifndef BRACKWEN_API_H
+#define BRACKWEN_API_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+
+/* Every cross-module function is a plain cdecl function with an undecorated name. */
+#define BRACKWEN_CALL __cdecl
+
+#ifdef __cplusplus
+#define BRACKWEN_EXTERN_C_BEGIN extern "C" {
+#define BRACKWEN_EXTERN_C_END }
+#else
+#define BRACKWEN_EXTERN_C_BEGIN
+#define BRACKWEN_EXTERN_C_END
+#endif
+
+#if defined(__cplusplus) && __cplusplus >= 201103L
+#define BRACKWEN_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#else
+#define BRACKWEN_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+BRACKWEN_STATIC_ASSERT(sizeof(void*) == 4, "the engine's interface is 32-bit");
+BRACKWEN_STATIC_ASSERT(sizeof(wchar_t) == 2, "text in the interface is UTF-16");
+
+#endif
