@@ -3,8 +3,12 @@
 #define BRACKWEN_H
 
 #include "BrackwenApi.h"
+#include "BrackwenDisplay.h"
 #include "BrackwenError.h"
+#include "BrackwenInput.h"
 #include "BrackwenLock.h"
+#include "BrackwenScripter.h"
 #include "BrackwenSettings.h"
+#include "BrackwenSound.h"
 
 #endif

@@ -1,0 +1,34 @@
+#include "display/DisplayState.h"
+
+#include "display/EngineLayers.h"
+#include "framebuffer/FrameBuffer.h"
+#include "threading/LockGuard.h"
+
+DisplayState TheDisplayState;
+
+std::recursive_mutex& FrameBufferAccess() {
+    static std::recursive_mutex access;
+    return access;
+}
+
+void DeleteFrameBuffer() {
+    LockGuard guard(RootLayerLock);
+    FrameBuffer* frameBuffer;
+    {
+        std::lock_guard<std::recursive_mutex> access(FrameBufferAccess());
+        frameBuffer = TheDisplayState.frameBuffer.exchange(nullptr);
+    }
+    if (LayerRecord* border = TheDisplayState.borderLayer.exchange(nullptr))
+        DestroyEngineLayer(border);
+    TheDisplayState.rootLayer = nullptr;
+    delete frameBuffer;
+}
+
+bool CurrentThreadHoldsRootLayerLock() {
+    const DWORD self = GetCurrentThreadId();
+    if (RootLayerLock.Count() > 0 && RootLayerLock.Owner() == static_cast<int32_t>(self))
+        return true;
+    // A module may have entered the critical section directly, past the engine's count.
+    return RootLayerLock.Record().criticalSection.OwningThread ==
+           reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(self));
+}

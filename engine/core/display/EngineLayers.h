@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <windows.h>
+
+struct LayerRecord;
+
+// The few layer services the display and the frame loop use: layers of the current layer
+// module made and destroyed through the registry, and the record operations they call.
+LayerRecord* CreateEngineLayer(int x, int y, int width, int height);
+void DestroyEngineLayer(LayerRecord* layer);
+intptr_t InvokeLayer(LayerRecord* layer, const wchar_t* command, intptr_t a, intptr_t b);
+void DrawLayerOnto(LayerRecord* source, LayerRecord* destination, const RECT& target,
+                   const RECT& from);
+int FillEngineLayer(LayerRecord* layer, const RECT* rect, uint32_t colour);

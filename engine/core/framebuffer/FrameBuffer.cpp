@@ -1,0 +1,102 @@
+#include "framebuffer/FrameBuffer.h"
+
+#include "display/DisplayState.h"
+#include "framebuffer/DisplayEnvironment.h"
+#include "framebuffer/FrameLayout.h"
+#include "threading/LockGuard.h"
+
+namespace {
+constexpr UINT LayoutMoveFlags =
+    SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOSENDCHANGING;
+constexpr UINT StyleFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED;
+} // namespace
+
+FrameBuffer::FrameBuffer() = default;
+FrameBuffer::~FrameBuffer() = default;
+
+LayerRecord* FrameBuffer::GetRootLayer() {
+    return rootLayer;
+}
+
+bool FrameBuffer::UpdateLayout(bool move) {
+    const int mode = windowMode;
+    if (mode != 0 && mode != 1)
+        return false;
+    const DisplayEnvironment& display = CurrentDisplayEnvironment();
+    WindowPlacement placement;
+    if (mode == 0) {
+        placement = WindowedPlacement(clientWidth, clientHeight, display.systemMetrics(SM_CXSCREEN),
+                                      display.systemMetrics(SM_CYSCREEN));
+        clientRect = {0, 0, clientWidth, clientHeight};
+        mappedRect = clientRect;
+    } else {
+        int depth = 0, width = 0, height = 0;
+        display.desktopMetrics(window, depth, width, height);
+        desktopDepth = depth;
+        desktopWidth = width;
+        desktopHeight = height;
+        DEVMODEW candidate = {};
+        bool found = false;
+        for (DWORD i = 0;; ++i) {
+            candidate = {};
+            candidate.dmSize = sizeof candidate;
+            if (!display.enumDisplaySettings(i, &candidate))
+                break;
+            if (static_cast<int>(candidate.dmPelsWidth) == width &&
+                static_cast<int>(candidate.dmPelsHeight) == height &&
+                static_cast<int>(candidate.dmBitsPerPel) == depth) {
+                found = true;
+                break;
+            }
+        }
+        // Without a matching mode the rectangles stay and no stale mode is kept for the switch.
+        displaySettingsFound = found;
+        if (found) {
+            displaySettings = candidate;
+            const LONG W = static_cast<LONG>(candidate.dmPelsWidth);
+            const LONG H = static_cast<LONG>(candidate.dmPelsHeight);
+            clientRect = {0, 0, W, H};
+            MapFullScreen(enlargeMode, W, H, clientWidth, clientHeight, mappedRect);
+            placement = {0, 0, W, H};
+        } else {
+            placement = {0, 0, clientWidth, clientHeight};
+        }
+    }
+    if (move)
+        SetWindowPos(window, HWND_TOP, placement.x, placement.y, placement.width, placement.height,
+                     LayoutMoveFlags);
+    return true;
+}
+
+bool FrameBuffer::ApplyWindowStyle(int mode) {
+    LONG style = GetWindowLongW(window, GWL_STYLE);
+    LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+    HWND order;
+    if (mode == 0) {
+        style = (style & ~(WS_POPUP | WindowedStyle)) | WindowedStyle;
+        exStyle &= ~WS_EX_TOPMOST;
+        order = HWND_NOTOPMOST;
+    } else if (mode == 1) {
+        style = (style & ~(WS_POPUP | WindowedStyle)) | WS_POPUP;
+        exStyle |= WS_EX_TOPMOST;
+        order = HWND_TOPMOST;
+    } else {
+        return false;
+    }
+    SetWindowLongW(window, GWL_STYLE, style);
+    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+    SetWindowPos(window, order, 0, 0, 0, 0, StyleFlags);
+    return true;
+}
+
+bool FrameBuffer::SwitchWindowMode() {
+    const int requested = TheDisplayState.requestedWindowMode;
+    if (!window || requested == -1 || requested == windowMode)
+        return false;
+    LockGuard guard(lock_);
+    BeginWindowModeChange();
+    windowMode = requested;
+    UpdateLayout(true);
+    EndWindowModeChange();
+    return true;
+}

@@ -1,0 +1,115 @@
+#include "framebuffer/FrameBufferGDI.h"
+
+#include "display/EngineLayers.h"
+#include "framebuffer/DisplayEnvironment.h"
+
+namespace {
+// Shared by every GDI frame buffer: after a switch to full screen the margins are painted
+// on two presents.
+bool marginToggle = false;
+} // namespace
+
+FrameBufferGDI::FrameBufferGDI() {
+    bufferingMode = 1;
+}
+
+FrameBufferGDI::~FrameBufferGDI() {
+    if (rootLayer) {
+        DestroyEngineLayer(rootLayer);
+        rootLayer = nullptr;
+    }
+}
+
+bool FrameBufferGDI::Create(HWND target, int width, int height) {
+    window = target;
+    clientWidth = width;
+    clientHeight = height;
+    clientRect = {0, 0, width, height};
+    mappedRect = clientRect;
+    frameRect = {0, 0, frameWidth, frameHeight};
+    UpdateLayout(true);
+    ApplyWindowStyle(windowMode);
+    if (!rootLayer)
+        rootLayer = CreateEngineLayer(0, 0, frameWidth, frameHeight);
+    return rootLayer != nullptr;
+}
+
+bool FrameBufferGDI::Destroy() {
+    DestroyEngineLayer(rootLayer);
+    rootLayer = nullptr;
+    return false;
+}
+
+bool FrameBufferGDI::Notify() {
+    return false;
+}
+bool FrameBufferGDI::BeginDraw() {
+    return true;
+}
+bool FrameBufferGDI::RenewDraw() {
+    return true;
+}
+bool FrameBufferGDI::EndDraw() {
+    return true;
+}
+
+bool FrameBufferGDI::Update(LayerRecord*) {
+    HDC source = reinterpret_cast<HDC>(InvokeLayer(rootLayer, L"GetDC", 0, 0));
+    if (!source)
+        return false;
+    // A window DC, not BeginPaint: BeginPaint sends to the window's thread, which may be
+    // waiting for RootLayerLock that the caller holds.
+    HDC target = GetDC(window);
+    const bool presented = target != nullptr;
+    if (presented) {
+        const RECT m = mappedRect;
+        const RECT f = frameRect;
+        if (windowMode == 1) {
+            if (repaint || marginToggle) {
+                FillRect(target, &clientRect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                FillRect(target, &clientRect, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+                marginToggle = !marginToggle;
+                repaint = false;
+            }
+            SetStretchBltMode(target, COLORONCOLOR);
+            StretchBlt(target, m.left, m.top, m.right - m.left, m.bottom - m.top, source, f.left,
+                       f.top, f.right - f.left, f.bottom - f.top, SRCCOPY);
+        } else {
+            BitBlt(target, m.left, m.top, m.right - m.left, m.bottom - m.top, source, f.left, f.top,
+                   SRCCOPY);
+        }
+        ReleaseDC(window, target);
+        // What was painted needs no WM_PAINT of its own.
+        ValidateRect(window, &m);
+    }
+    InvokeLayer(rootLayer, L"DeleteDC", reinterpret_cast<intptr_t>(source), 0);
+    return presented;
+}
+
+bool FrameBufferGDI::BeginWindowModeChange() {
+    // The mode field still holds the mode being left.
+    switch (windowMode) {
+    case 0:
+        return ApplyWindowStyle(1);
+    case 1:
+        return ApplyWindowStyle(0);
+    default:
+        return false;
+    }
+}
+
+bool FrameBufferGDI::EndWindowModeChange() {
+    const DisplayEnvironment& display = CurrentDisplayEnvironment();
+    switch (windowMode) {
+    case 0:
+        display.changeDisplaySettings(nullptr, 0);
+        return true;
+    case 1:
+        if (displaySettingsFound)
+            display.changeDisplaySettings(&displaySettings, CDS_FULLSCREEN);
+        repaint = true;
+        return true;
+    default:
+        return false;
+    }
+}

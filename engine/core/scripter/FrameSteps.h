@@ -1,0 +1,28 @@
+#pragma once
+
+struct LayerRecord;
+
+// The frame loop's steps that belong to the debug overlay, the screen transitions and the
+// frame capture. Each has its place in the loop; what they do comes with those parts of the
+// engine. State local to one run of the loop lives here.
+struct FrameSteps {
+    int frameWidth = 0;
+    int frameHeight = 0;
+    LayerRecord* overlayLayer = nullptr;
+    LayerRecord* snapshotLayer = nullptr;
+
+    // Once when the run begins, and once when it ends.
+    void SetUpOverlay();
+    void TearDownOverlay();
+    void TearDownTransition();
+
+    // Every frame, in the loop's order.
+    void FillOverlayBackground();
+    bool TransitionRequested();
+    void StepTransition();
+    void DrawOverlay();
+    bool CaptureRequested();
+    void CaptureFrame();
+    bool SnapshotWanted();
+    void TakeSnapshot();
+};
