@@ -21,6 +21,9 @@ FrameBufferGDI::~FrameBufferGDI() {
 }
 
 bool FrameBufferGDI::Create(HWND target, int width, int height) {
+    // Without a window the present would paint the whole screen (GetDC of null).
+    if (!IsWindow(target))
+        return false;
     window = target;
     clientWidth = width;
     clientHeight = height;
