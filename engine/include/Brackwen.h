@@ -6,6 +6,7 @@
 #include "BrackwenDisplay.h"
 #include "BrackwenError.h"
 #include "BrackwenInput.h"
+#include "BrackwenLayer.h"
 #include "BrackwenLock.h"
 #include "BrackwenScripter.h"
 #include "BrackwenSettings.h"

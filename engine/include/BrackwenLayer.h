@@ -1,0 +1,256 @@
+/* Layers: the record shared by every layer module, its commands, the layer-module interface
+   and the layer exports. */
+#ifndef BRACKWEN_LAYER_H
+#define BRACKWEN_LAYER_H
+
+#include "BrackwenApi.h"
+#include <windows.h>
+
+#ifdef __cplusplus
+namespace d3d9 {
+class ID3d9Manager;
+}
+typedef d3d9::ID3d9Manager LayerDeviceManager;
+#else
+/* The engine's Direct3D device manager as a layer module receives it; null under GDI. */
+typedef struct ID3d9Manager LayerDeviceManager;
+#endif
+
+BRACKWEN_EXTERN_C_BEGIN
+
+typedef struct LayerRecord LayerRecord;
+
+/* The operations of the table. Every one takes the record first, except GetLayerType, which
+   takes no argument at all. On a null record every operation does nothing and returns 0. */
+typedef int32_t(BRACKWEN_CALL* LayerReserved0Function)(LayerRecord* layer);
+/* 1 when this call brought the count to 0 and freed the layer's contents. */
+typedef int32_t(BRACKWEN_CALL* LayerReleaseFunction)(LayerRecord* layer);
+typedef void(BRACKWEN_CALL* LayerSetNameFunction)(LayerRecord* layer, const wchar_t* name);
+typedef const wchar_t*(BRACKWEN_CALL* LayerGetNameFunction)(LayerRecord* layer);
+typedef const wchar_t*(BRACKWEN_CALL* LayerGetLayerTypeFunction)(void);
+typedef void(BRACKWEN_CALL* LayerReservedFunction)(void);
+typedef void(BRACKWEN_CALL* LayerSetMaskLayerFunction)(LayerRecord* layer, LayerRecord* mask);
+typedef LayerRecord*(BRACKWEN_CALL* LayerGetMaskLayerFunction)(LayerRecord* layer);
+typedef void(BRACKWEN_CALL* LayerSetPointFunction)(LayerRecord* layer, int32_t x, int32_t y);
+typedef int32_t(BRACKWEN_CALL* LayerGetIntFunction)(LayerRecord* layer);
+typedef void(BRACKWEN_CALL* LayerSetRotationFunction)(LayerRecord* layer, float degrees);
+typedef float(BRACKWEN_CALL* LayerGetRotationFunction)(LayerRecord* layer);
+typedef void(BRACKWEN_CALL* LayerCreateFunction)(LayerRecord* layer, int32_t width, int32_t height);
+typedef void(BRACKWEN_CALL* LayerSetIntFunction)(LayerRecord* layer, int32_t value);
+typedef void(BRACKWEN_CALL* LayerSetAlphaFunction)(LayerRecord* layer, uint8_t alpha);
+typedef uint8_t(BRACKWEN_CALL* LayerGetAlphaFunction)(LayerRecord* layer);
+typedef void(BRACKWEN_CALL* LayerSetColorFunction)(LayerRecord* layer, uint32_t color);
+typedef uint32_t(BRACKWEN_CALL* LayerGetColorFunction)(LayerRecord* layer);
+/* Draws the source rectangle (sx, sy, sw, sh) of layer onto (dx, dy, dw, dh) of dst. */
+typedef int32_t(BRACKWEN_CALL* LayerDrawFunction)(LayerRecord* layer, LayerRecord* dst, int32_t dx,
+                                                  int32_t dy, int32_t dw, int32_t dh, int32_t sx,
+                                                  int32_t sy, int32_t sw, int32_t sh);
+/* A named command (LAYER_COMMAND_...); 0 for a name the layer does not know. */
+typedef intptr_t(BRACKWEN_CALL* LayerInvokeFunction)(LayerRecord* layer, const wchar_t* command,
+                                                     intptr_t a, intptr_t b);
+
+/* The first 120 bytes of every layer: 30 operation slots. The module that filled the table
+   keeps its own data from byte 120 (sizeof(LayerRecord)) on. */
+struct LayerRecord {
+    LayerReserved0Function Reserved0;
+    LayerReleaseFunction Release;
+    LayerSetNameFunction SetName;
+    LayerGetNameFunction GetName;
+    LayerGetLayerTypeFunction GetLayerType;
+    LayerReservedFunction Reserved5;
+    LayerReservedFunction Reserved6;
+    LayerSetMaskLayerFunction SetMaskLayer;
+    LayerGetMaskLayerFunction GetMaskLayer;
+    LayerSetPointFunction SetPos;
+    LayerGetIntFunction GetPosX;
+    LayerGetIntFunction GetPosY;
+    LayerSetPointFunction SetPivot;
+    LayerGetIntFunction GetPivotX;
+    LayerGetIntFunction GetPivotY;
+    LayerSetRotationFunction SetRotation;
+    LayerGetRotationFunction GetRotation;
+    LayerCreateFunction Create;
+    LayerGetIntFunction GetWidth;
+    LayerGetIntFunction GetHeight;
+    LayerSetIntFunction SetVisible;
+    LayerGetIntFunction GetVisible;
+    LayerSetAlphaFunction SetAlpha;
+    LayerGetAlphaFunction GetAlpha;
+    LayerSetIntFunction SetBlendMode;
+    LayerGetIntFunction GetBlendMode;
+    LayerSetColorFunction SetColor;
+    LayerGetColorFunction GetColor;
+    LayerDrawFunction Draw;
+    LayerInvokeFunction Invoke;
+};
+
+#define LAYER_RECORD_SLOT_COUNT 30
+#define LAYER_RECORD_DATA_OFFSET 120
+
+BRACKWEN_STATIC_ASSERT(sizeof(LayerRecord) == LAYER_RECORD_DATA_OFFSET, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, Reserved0) == 0, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, Release) == 4, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetName) == 8, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetName) == 12, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetLayerType) == 16, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, Reserved5) == 20, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, Reserved6) == 24, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetMaskLayer) == 28, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetMaskLayer) == 32, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetPos) == 36, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetPosX) == 40, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetPosY) == 44, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetPivot) == 48, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetPivotX) == 52, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetPivotY) == 56, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetRotation) == 60, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetRotation) == 64, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, Create) == 68, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetWidth) == 72, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetHeight) == 76, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetVisible) == 80, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetVisible) == 84, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetAlpha) == 88, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetAlpha) == 92, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetBlendMode) == 96, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetBlendMode) == 100, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, SetColor) == 104, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, GetColor) == 108, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, Draw) == 112, "layer record layout");
+BRACKWEN_STATIC_ASSERT(offsetof(LayerRecord, Invoke) == 116, "layer record layout");
+
+/* Argument of SetBlendMode. */
+typedef enum BlendMode {
+    BlendCopy = 0, /* opaque stretch copy */
+    BlendMask = 1, /* rule blend through the mask layer, the alpha as threshold */
+    BlendAlpha = 2 /* per-pixel alpha times the layer alpha; the initial mode */
+} BlendMode;
+
+/* Argument a of "SetSurfaceType"; texture layers answer it, the default layer ignores it. */
+typedef enum SurfaceType {
+    SurfaceRenderTarget = 1,
+    SurfaceTexture = 3,
+    SurfaceBackBufferCopy = 4,
+    SurfaceDisplayFormat = 5
+} SurfaceType;
+
+BRACKWEN_STATIC_ASSERT(sizeof(BlendMode) == 4, "modes are 32-bit");
+BRACKWEN_STATIC_ASSERT(sizeof(SurfaceType) == 4, "modes are 32-bit");
+
+/* Layer commands, compared case-sensitively over at most LAYER_COMMAND_MAX_LENGTH
+   characters. */
+#define LAYER_COMMAND_MAX_LENGTH 260
+#define LAYER_COMMAND_GET_DC L"GetDC"
+#define LAYER_COMMAND_DELETE_DC L"DeleteDC"
+#define LAYER_COMMAND_GET_LINE_BUFFER L"GetLineBuffer"
+#define LAYER_COMMAND_LOCK L"Lock"
+#define LAYER_COMMAND_UNLOCK L"Unlock"
+#define LAYER_COMMAND_GET_LOCK_SIZE L"GetLockSize"
+#define LAYER_COMMAND_SET_IMAGE L"SetImage"
+#define LAYER_COMMAND_FILL_RECT L"FillRect"
+#define LAYER_COMMAND_FILL_ALPHA_RECT L"FillAlphaRect"
+#define LAYER_COMMAND_SET_SURFACE_TYPE L"SetSurfaceType"
+#define LAYER_COMMAND_GET_SURFACE_TYPE L"GetSurfaceType"
+#define LAYER_COMMAND_SET_RENDER_TARGET L"SetRenderTarget"
+#define LAYER_COMMAND_RESET L"Reset"
+#define LAYER_COMMAND_RESTORE L"Restore"
+/* Text layers. */
+#define LAYER_COMMAND_SET_TEXT L"SetText"
+#define LAYER_COMMAND_GET_TEXT L"GetText"
+#define LAYER_COMMAND_ADD_TEXT L"AddText"
+#define LAYER_COMMAND_SET_TEXT_POS L"SetTextPos"
+#define LAYER_COMMAND_GET_TEXT_POS L"GetTextPos"
+#define LAYER_COMMAND_SET_TEXT_COLOR L"SetTextColor"
+#define LAYER_COMMAND_GET_TEXT_COLOR L"GetTextColor"
+#define LAYER_COMMAND_SET_SHADOW_COLOR L"SetShadowColor"
+#define LAYER_COMMAND_GET_SHADOW_COLOR L"GetShadowColor"
+#define LAYER_COMMAND_SET_FONT L"SetFont"
+#define LAYER_COMMAND_GET_FONT L"GetFont"
+#define LAYER_COMMAND_SET_MARGIN L"SetMargin"
+#define LAYER_COMMAND_GET_MARGIN_X L"GetMarginX"
+#define LAYER_COMMAND_GET_MARGIN_Y L"GetMarginY"
+#define LAYER_COMMAND_TEXT_CLEAR L"TextClear"
+
+/* Layer type identifiers (GetLayerType). */
+#define LAYER_TYPE_DEFAULT L"Brackwen.Oressilvan.DefaultLayer.1"
+#define LAYER_TYPE_TEXTURE L"Corvint.Oressilvan.Pellumar"
+#define LAYER_TYPE_TEXT L"Corvint.Oressilvan.GlyphantLayer"
+
+/* A layer keeps a name of at most this many characters (plus a terminator). */
+#define LAYER_NAME_MAX_LENGTH 259
+
+/* The byte size of a default-layer record: GetTemplateLayerSize while the built-in layer is
+   the template. */
+#define DEFAULT_LAYER_RECORD_SIZE 296
+
+/* The layer-module interface: what a layer plug-in exports under these names. Every export is
+   optional; one without InstantiationLayer loads but makes no layers. */
+/* "Initialize": once after loading; manager is null under the GDI frame buffer, reserved 0. */
+typedef int32_t(BRACKWEN_CALL* LayerModuleInitializeFunction)(LayerDeviceManager* manager,
+                                                              int32_t reserved);
+/* "Terminate": once, just before the engine frees the module as it unloads. */
+typedef void(BRACKWEN_CALL* LayerModuleTerminateFunction)(void);
+/* "InstantiationLayer": a new record (count 1, at x, y, with a w x h pixel store) whose
+   Release frees the record itself, or null. */
+typedef LayerRecord*(BRACKWEN_CALL* LayerModuleInstantiationLayerFunction)(int32_t x, int32_t y,
+                                                                           int32_t width,
+                                                                           int32_t height);
+/* "GetTemplateSize": the byte size of the module's records. */
+typedef int32_t(BRACKWEN_CALL* LayerModuleGetTemplateSizeFunction)(void);
+/* "InitTemplate": fills buffer (GetTemplateSize bytes) as a template record, count 1, whose
+   Release frees the contents only; slots 5 and 6 are left as they are. Returns buffer. */
+typedef LayerRecord*(BRACKWEN_CALL* LayerModuleInitTemplateFunction)(LayerRecord* buffer);
+
+/* The layer exports. */
+
+/* name: null for the current layer module (SetLayerModule), "" for the built-in layer, else a
+   module's file name without ".dll" in the plug-in folder. Null when no layer was made. */
+LayerRecord* BRACKWEN_CALL CreateLayer(const wchar_t* name, int32_t x, int32_t y, int32_t width,
+                                       int32_t height);
+/* Takes a layer made by CreateLayer out of the registry and releases it; anything else is
+   left alone. */
+void BRACKWEN_CALL DestroyLayer(LayerRecord* layer);
+
+/* Size and template record of the current layer module when it is loaded, else of the
+   built-in layer (DEFAULT_LAYER_RECORD_SIZE). The buffer stays the caller's. */
+int32_t BRACKWEN_CALL GetTemplateLayerSize(void);
+void BRACKWEN_CALL GetTemplateLayer(LayerRecord* buffer);
+
+/* Drawing: nothing happens when dst or src is null or src is invisible. The setters named
+   in each export's arguments are applied to src first and stay on it; alpha keeps its low
+   byte. W and H are src's width and height. */
+void BRACKWEN_CALL DrawLayer(LayerRecord* dst, LayerRecord* src);
+void BRACKWEN_CALL DrawLayerAlpha(LayerRecord* dst, LayerRecord* src, uint32_t alpha);
+void BRACKWEN_CALL DrawLayerXY(LayerRecord* dst, LayerRecord* src, int32_t x, int32_t y);
+void BRACKWEN_CALL DrawLayerXYAlpha(LayerRecord* dst, LayerRecord* src, int32_t x, int32_t y,
+                                    uint32_t alpha);
+void BRACKWEN_CALL DrawLayerXYWH(LayerRecord* dst, LayerRecord* src, int32_t dx, int32_t dy,
+                                 int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
+                                 int32_t sh);
+void BRACKWEN_CALL DrawLayerXYWHAlpha(LayerRecord* dst, LayerRecord* src, int32_t dx, int32_t dy,
+                                      int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
+                                      int32_t sh, uint32_t alpha);
+void BRACKWEN_CALL DrawLayerXYWHRotation(LayerRecord* dst, LayerRecord* src, int32_t dx, int32_t dy,
+                                         int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
+                                         int32_t sh, float angle);
+void BRACKWEN_CALL DrawLayerXYWHAlphaRotation(LayerRecord* dst, LayerRecord* src, int32_t dx,
+                                              int32_t dy, int32_t dw, int32_t dh, int32_t sx,
+                                              int32_t sy, int32_t sw, int32_t sh, uint32_t alpha,
+                                              float angle);
+void BRACKWEN_CALL DrawLayerXYWHRotationPivot(LayerRecord* dst, LayerRecord* src, int32_t dx,
+                                              int32_t dy, int32_t dw, int32_t dh, int32_t sx,
+                                              int32_t sy, int32_t sw, int32_t sh, float angle,
+                                              int32_t px, int32_t py);
+void BRACKWEN_CALL DrawLayerXYWHAlphaRotationPivot(LayerRecord* dst, LayerRecord* src, int32_t dx,
+                                                   int32_t dy, int32_t dw, int32_t dh, int32_t sx,
+                                                   int32_t sy, int32_t sw, int32_t sh,
+                                                   uint32_t alpha, float angle, int32_t px,
+                                                   int32_t py);
+
+/* Fills rect (null: the whole layer) with colour 0xAARRGGBB: through the layer's own
+   "FillRect" (result 1), else with GDI+ through its device context (result 0). */
+int32_t BRACKWEN_CALL FillRectLayer(LayerRecord* layer, const RECT* rect, uint32_t color);
+
+BRACKWEN_EXTERN_C_END
+
+#endif
