@@ -11,5 +11,6 @@
 #include "BrackwenScripter.h"
 #include "BrackwenSettings.h"
 #include "BrackwenSound.h"
+#include "BrackwenStream.h"
 
 #endif

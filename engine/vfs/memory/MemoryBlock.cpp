@@ -1,0 +1,42 @@
+#include "memory/MemoryBlock.h"
+
+#include "base/Exceptions.h"
+
+#include <cstdlib>
+
+namespace {
+uint32_t GrowthStep(uint32_t capacity) {
+    if (capacity < 65536)
+        return 4096;
+    if (capacity < 524288)
+        return 16384;
+    if (capacity < 1048576)
+        return 262144;
+    return 524288;
+}
+} // namespace
+
+MemoryBlock::MemoryBlock() {
+    InitializeCriticalSection(&lock_);
+}
+
+MemoryBlock::~MemoryBlock() {
+    std::free(data_);
+    DeleteCriticalSection(&lock_);
+}
+
+void MemoryBlock::Resize(uint32_t newSize) {
+    Guard guard(*this);
+    if (newSize < size_ || newSize > capacity_) {
+        const uint32_t step = GrowthStep(capacity_);
+        if (newSize > UINT32_MAX - step)
+            ThrowIOException("insufficient memory");
+        const uint32_t capacity = newSize + step;
+        void* data = data_ ? std::realloc(data_, capacity) : std::calloc(capacity, 1);
+        if (!data)
+            ThrowIOException("insufficient memory");
+        data_ = static_cast<uint8_t*>(data);
+        capacity_ = capacity;
+    }
+    size_ = newSize;
+}

@@ -1,0 +1,3 @@
+#include "stream/MountedArchives.h"
+
+ArchiveMap MountedArchives;
