@@ -1,0 +1,103 @@
+#include "tone/HsvConversion.h"
+
+#include <cmath>
+
+// Every step is computed in double and stored as float where a float is kept, so that the
+// colours come out the same on every build.
+
+namespace {
+
+// Clamped in double first: a huge value or a NaN must not reach the integer conversion.
+int ClampChannel(double value) {
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 255.0)
+        return 255;
+    return static_cast<int>(value);
+}
+
+uint32_t Opaque(int r, int g, int b) {
+    return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+           static_cast<uint32_t>(b);
+}
+
+} // namespace
+
+HsvColor RgbToHsv(uint32_t pixel) {
+    const int r = static_cast<int>((pixel >> 16) & 0xFF);
+    const int g = static_cast<int>((pixel >> 8) & 0xFF);
+    const int b = static_cast<int>(pixel & 0xFF);
+
+    int max = r > g ? r : g;
+    if (max <= b)
+        max = b;
+    int min = r < g ? r : g;
+    if (min >= b)
+        min = b;
+    const int d = max - min;
+
+    HsvColor hsv = {0.0f, 0.0f, 0.0f};
+    if (d != 0) {
+        // Each later case that holds replaces the earlier one: R = B = max gives 300, not -60.
+        double h = 0.0;
+        if (max == r)
+            h = static_cast<double>(60 * (g - b)) / d;
+        if (max == g)
+            h = 120.0 + static_cast<double>(60 * (b - r)) / d;
+        if (max == b)
+            h = 240.0 + static_cast<double>(60 * (r - g)) / d;
+        hsv.h = static_cast<float>(h);
+    }
+    hsv.s = max == 0 ? 0.0f : static_cast<float>(static_cast<double>(d) / max);
+    hsv.v = static_cast<float>(static_cast<double>(max) / 255.0);
+    return hsv;
+}
+
+uint32_t HsvToRgb(float h, float s, float v) {
+    // fmod is exact and gives what repeated steps of 360 give, in one step for any size.
+    float hue = static_cast<float>(std::fmod(static_cast<double>(h), 360.0));
+    if (hue < 0.0f)
+        hue = static_cast<float>(static_cast<double>(hue) + 360.0);
+    // A hue just below 0 rounds up to 360 as a float: that is red, as 0 is.
+    if (hue >= 360.0f)
+        hue = 0.0f;
+
+    if (s >= 1.0f)
+        s = 1.0f;
+    else if (s < 0.0f)
+        s = 0.0f;
+
+    const int vb = ClampChannel(std::trunc(static_cast<double>(v) * 255.0));
+    if (s == 0.0f)
+        return Opaque(vb, vb, vb);
+    if (std::isnan(hue))
+        return Opaque(0, 0, 0);
+
+    const double h6 = static_cast<double>(hue) / 60.0;
+    const int i = static_cast<int>(std::trunc(h6));
+    const float f = static_cast<float>(h6 - i);
+    const double vf = static_cast<double>(static_cast<float>(vb));
+    const double sd = s;
+    const double fd = f;
+
+    const int p = ClampChannel(std::trunc((1.0 - sd) * vf));
+    const int q = ClampChannel(std::trunc((1.0 - fd * sd) * vf));
+    const int t = ClampChannel(std::trunc((1.0 - (1.0 - fd) * sd) * vf));
+
+    switch (i) {
+    case 0:
+        return Opaque(vb, t, p);
+    case 1:
+        return Opaque(q, vb, p);
+    case 2:
+        return Opaque(p, vb, t);
+    case 3:
+        return Opaque(p, q, vb);
+    case 4:
+        return Opaque(t, p, vb);
+    case 5:
+        return Opaque(vb, p, q);
+    default:
+        return Opaque(0, 0, 0);
+    }
+}
