@@ -5,6 +5,7 @@
 #include "BrackwenApi.h"
 #include "BrackwenDisplay.h"
 #include "BrackwenError.h"
+#include "BrackwenImage.h"
 #include "BrackwenInput.h"
 #include "BrackwenLayer.h"
 #include "BrackwenLock.h"
