@@ -30,8 +30,9 @@ bool ClipAxis(int32_t& d, int32_t& dl, int32_t& s, int32_t& sl, int32_t dn, int3
         return false;
     const int64_t low = std::max<int64_t>(S, 0);
     const int64_t high = std::min<int64_t>(S + SL, sn);
-    int64_t v0 = std::clamp(S + RoundDiv((u0 - D) * SL, DL), low, high);
-    int64_t v1 = std::clamp(S + RoundDiv((u1 - D) * SL, DL), low, high);
+    // The source pixels that the kept destination pixels touch.
+    const int64_t v0 = std::clamp(S + FloorDiv((u0 - D) * SL, DL), low, high);
+    const int64_t v1 = std::clamp(S + CeilDiv((u1 - D) * SL, DL), low, high);
     if (v1 <= v0)
         return false;
     d = static_cast<int32_t>(u0);

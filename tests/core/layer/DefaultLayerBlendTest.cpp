@@ -1,0 +1,90 @@
+// Cutting a blit to the part that lies inside both layers.
+#include "layer/DefaultLayerBlend.h"
+
+#include <gtest/gtest.h>
+
+bool operator==(const BlitRect& a, const BlitRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+std::ostream& operator<<(std::ostream& out, const BlitRect& r) {
+    return out << "(" << r.x << "," << r.y << "," << r.width << "," << r.height << ")";
+}
+
+namespace {
+
+struct ClipCase {
+    const char* label;
+    BlitRect to, from;
+    bool visible;
+    BlitRect clippedTo, clippedFrom;
+};
+std::ostream& operator<<(std::ostream& out, const ClipCase& c) {
+    return out << c.label;
+}
+
+class ClipBlitCases : public ::testing::TestWithParam<ClipCase> {};
+
+// Destination 100 x 50, source 40 x 20.
+TEST_P(ClipBlitCases, KeepsTheScaleAndThePartInsideBoth) {
+    const ClipCase c = GetParam();
+    BlitRect to = c.to, from = c.from;
+    EXPECT_EQ(ClipBlit(to, from, 100, 50, 40, 20), c.visible);
+    if (c.visible) {
+        EXPECT_EQ(to, c.clippedTo);
+        EXPECT_EQ(from, c.clippedFrom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClipBlitCases,
+    ::testing::Values(
+        ClipCase{
+            "inside", {10, 10, 40, 20}, {0, 0, 40, 20}, true, {10, 10, 40, 20}, {0, 0, 40, 20}},
+        ClipCase{"left and top off",
+                 {-10, -5, 40, 20},
+                 {0, 0, 40, 20},
+                 true,
+                 {0, 0, 30, 15},
+                 {10, 5, 30, 15}},
+        ClipCase{"right and bottom off",
+                 {80, 40, 40, 20},
+                 {0, 0, 40, 20},
+                 true,
+                 {80, 40, 20, 10},
+                 {0, 0, 20, 10}},
+        ClipCase{"source past its edge",
+                 {0, 0, 40, 20},
+                 {30, 10, 40, 20},
+                 true,
+                 {0, 0, 10, 10},
+                 {30, 10, 10, 10}},
+        ClipCase{"source before its edge",
+                 {0, 0, 40, 20},
+                 {-10, -10, 40, 20},
+                 true,
+                 {10, 10, 30, 10},
+                 {0, 0, 30, 10}},
+        ClipCase{"doubled, cut on the left",
+                 {-20, 0, 80, 40},
+                 {0, 0, 40, 20},
+                 true,
+                 {0, 0, 60, 40},
+                 {10, 0, 30, 20}},
+        ClipCase{"halved, source cut",
+                 {0, 0, 20, 10},
+                 {20, 0, 40, 20},
+                 true,
+                 {0, 0, 10, 10},
+                 {20, 0, 20, 20}},
+        ClipCase{"far outside", {2000000000, 0, 2000000000, 20}, {0, 0, 40, 20}, false, {}, {}},
+        ClipCase{"huge rectangle",
+                 {-2000000000, -2000000000, 2100000000, 2100000000},
+                 {0, 0, 40, 20},
+                 true,
+                 {0, 0, 100, 50},
+                 {38, 19, 1, 1}},
+        ClipCase{"empty", {0, 0, 0, 20}, {0, 0, 40, 20}, false, {}, {}},
+        ClipCase{"negative", {0, 0, 40, 20}, {0, 0, -40, 20}, false, {}, {}}),
+    [](const ::testing::TestParamInfo<ClipCase>& info) { return std::to_string(info.index); });
+
+} // namespace
