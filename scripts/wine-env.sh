@@ -15,11 +15,18 @@ fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "creating the Wine prefix in $WINEPREFIX"
   wineboot -i >/dev/null 2>&1
-  # Japanese UI font: map the Windows name onto IPA Gothic.
-  reg="$build/fonts.reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"ＭＳ ゴシック"="IPAGothic"\r\n' \
+fi
+# The prefix's settings, applied once per prefix (the marker names their version):
+# the Japanese UI font mapped onto IPA Gothic, and windows that no window manager handles
+# (with none on the virtual display, hiding a managed window waits two seconds for it).
+marker="$WINEPREFIX/.brackwen-settings-2"
+if [ ! -f "$marker" ]; then
+  reg="$build/prefix-settings.reg"
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' '"ＭＳ ゴシック"="IPAGothic"' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
     | iconv -f UTF-8 -t UTF-16 > "$reg"
-  wine regedit "$reg" >/dev/null 2>&1 || true
+  wine regedit "$reg" >/dev/null 2>&1 && touch "$marker"
 fi
 wineserver -p >/dev/null 2>&1 || true
 # Start Wine's services now, detached from the test runner's pipes, so that no test has to

@@ -1,0 +1,152 @@
+// The GDI frame buffer presenting real layers into a real window.
+#include "BrackwenDisplay.h"
+#include "threading/RecursiveLock.h"
+#include "TestHost.h"
+#include "display/DisplayState.h"
+#include "framebuffer/DisplayEnvironment.h"
+#include "layer/LayerCalls.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 320;
+constexpr int Height = 200;
+
+uint32_t Pattern(int x, int y) {
+    return 0xFF000000u | (static_cast<uint32_t>(x * 7 & 0xFF) << 16) |
+           (static_cast<uint32_t>(y * 5 & 0xFF) << 8) | static_cast<uint32_t>((x + y) & 0xFF);
+}
+
+uint32_t** Rows(LayerRecord* layer) {
+    return reinterpret_cast<uint32_t**>(LayerInvoke(layer, LAYER_COMMAND_GET_LINE_BUFFER));
+}
+
+void Paint(LayerRecord* layer) {
+    uint32_t** rows = Rows(layer);
+    ASSERT_NE(rows, nullptr);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            rows[y][x] = Pattern(x, y);
+}
+
+// The window's client pixels, read back through a window DC into a top-down 32-bit DIB.
+std::vector<uint32_t> ReadClient(HWND window, int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(window);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ kept = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                                 static_cast<const uint32_t*>(bits) + width * height);
+    SelectObject(memory, kept);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
+class PresentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(1, InitializeDesplay(host.Window(), 1));
+        SetWindowMode(0);
+        SetEnlargeMode(1);
+        SetFrameSize(Width, Height);
+        ASSERT_EQ(1, CreateFrameBuffer());
+        root = TheDisplayState.rootLayer;
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(Width, LayerGetWidth(root));
+        ASSERT_EQ(Height, LayerGetHeight(root));
+    }
+    void TearDown() override {
+        SetDisplayEnvironment(nullptr);
+        TerminateDesplay();
+        EXPECT_EQ(nullptr, TheDisplayState.rootLayer.load());
+    }
+    Watchdog watchdog{30000, "present test"};
+    TestHostWindow host{Width, Height};
+    LayerRecord* root = nullptr;
+};
+
+TEST_F(PresentTest, WindowShowsTheRootLayersPixels) {
+    Paint(root);
+    ASSERT_EQ(1, BeginDrawFrameBuffer());
+    ASSERT_EQ(1, EndDrawFrameBuffer());
+    ASSERT_EQ(1, UpdateFrameBuffer());
+    const std::vector<uint32_t> shown = ReadClient(host.Window(), Width, Height);
+    int wrong = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            if ((shown[y * Width + x] & 0xFFFFFF) != (Pattern(x, y) & 0xFFFFFF) && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex
+                              << shown[y * Width + x] << " instead of " << Pattern(x, y);
+    EXPECT_EQ(0, wrong);
+}
+
+// The window's thread waits for the lock in NotifyFrameBuffer while the frame thread
+// presents under it: the present must not need the window's thread.
+TEST_F(PresentTest, PresentUnderTheLockWhileTheWindowWaitsForIt) {
+    RootLayerLock.Enter();
+    const int before = host.NotifyCount();
+    PostMessageW(host.Window(), WM_USER, 0, 0);
+    Sleep(100); // the window's thread is now blocked on the lock
+    EXPECT_EQ(1, BeginDrawFrameBuffer());
+    EXPECT_EQ(1, EndDrawFrameBuffer());
+    EXPECT_EQ(1, UpdateFrameBuffer());
+    RootLayerLock.Leave();
+    const DWORD start = GetTickCount();
+    while (host.NotifyCount() == before && GetTickCount() - start < 5000)
+        Sleep(1);
+    EXPECT_EQ(before + 1, host.NotifyCount());
+}
+
+struct ScreenCase {
+    int width, height;
+};
+
+int screenWidth = 0, screenHeight = 0;
+const DisplayEnvironment SizedScreen = {
+    [](HWND, int& depth, int& width, int& height) {
+        depth = 32;
+        width = screenWidth;
+        height = screenHeight;
+    },
+    [](DWORD, DEVMODEW*) -> BOOL { return FALSE; },
+    [](DEVMODEW*, DWORD) -> LONG { return DISP_CHANGE_SUCCESSFUL; },
+    [](int index) { return index == SM_CXSCREEN ? screenWidth : screenHeight; }};
+
+class PresentedBandsTest : public PresentTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+// The bands lie around the frame; on a screen smaller than the frame in either direction
+// they must not be drawn over it.
+TEST_P(PresentedBandsTest, NeverCoverTheFrame) {
+    screenWidth = GetParam().width;
+    screenHeight = GetParam().height;
+    SetDisplayEnvironment(&SizedScreen);
+    Paint(root);
+    ASSERT_EQ(1, BeginDrawFrameBuffer());
+    ASSERT_EQ(1, EndDrawFrameBuffer());
+    uint32_t** rows = Rows(root);
+    int wrong = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            wrong += rows[y][x] != Pattern(x, y);
+    EXPECT_EQ(0, wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PresentedBandsTest,
+                         ::testing::Values(ScreenCase{1920, 1080}, ScreenCase{Width, Height},
+                                           ScreenCase{200, 100}, ScreenCase{400, 120},
+                                           ScreenCase{100, 300}));
+
+} // namespace
