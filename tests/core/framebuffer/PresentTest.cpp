@@ -5,6 +5,7 @@
 #include "display/DisplayState.h"
 #include "framebuffer/DisplayEnvironment.h"
 #include "layer/LayerCalls.h"
+#include "state/EngineState.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -108,6 +109,23 @@ TEST_F(PresentTest, PresentUnderTheLockWhileTheWindowWaitsForIt) {
     while (host.NotifyCount() == before && GetTickCount() - start < 5000)
         Sleep(1);
     EXPECT_EQ(before + 1, host.NotifyCount());
+}
+
+// Nothing may keep pointing at the layers of a released frame buffer, and the border layer
+// goes before the frame buffer that made it.
+TEST_F(PresentTest, ReleaseDestroysAndForgetsTheRootAndBorderLayers) {
+    ASSERT_NE(nullptr, TheDisplayState.borderLayer.load());
+    EXPECT_EQ(2, TheEngineState.layerManager.DefaultLive());
+    EXPECT_EQ(1, ReleaseFrameBuffer());
+    EXPECT_EQ(nullptr, TheDisplayState.rootLayer.load());
+    EXPECT_EQ(nullptr, TheDisplayState.borderLayer.load());
+    EXPECT_EQ(0, TheEngineState.layerManager.DefaultLive());
+    EXPECT_EQ(0, EndDrawFrameBuffer());
+    EXPECT_EQ(0, UpdateFrameBuffer());
+    // A new frame buffer gets fresh layers.
+    ASSERT_EQ(1, CreateFrameBuffer());
+    EXPECT_NE(nullptr, TheDisplayState.rootLayer.load());
+    EXPECT_EQ(2, TheEngineState.layerManager.DefaultLive());
 }
 
 struct ScreenCase {
