@@ -1,0 +1,97 @@
+// Layers written as 32-bit BMP files.
+#include "BrackwenImage.h"
+#include "image/ImageReport.h"
+#include "image/LayerBmp.h"
+#include "layer/LayerCalls.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Copies the layer's rows bottom-up into pixels, under "Lock" when the layer asks for one.
+// A layer without a row table leaves the pixels zero.
+void CopyRowsBottomUp(LayerRecord* layer, int32_t width, int32_t height, uint8_t* pixels) {
+    int32_t pitch = 0, format = 0;
+    const bool locked = LayerInvoke(layer, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
+                                    reinterpret_cast<intptr_t>(&format)) != 0;
+    struct Unlock {
+        LayerRecord* layer;
+        bool locked;
+        ~Unlock() {
+            if (locked)
+                LayerInvoke(layer, LAYER_COMMAND_UNLOCK);
+        }
+    } unlock{layer, locked};
+
+    auto rows =
+        reinterpret_cast<uint32_t* const*>(LayerInvoke(layer, LAYER_COMMAND_GET_LINE_BUFFER));
+    if (!rows)
+        return;
+    const size_t rowBytes = static_cast<size_t>(width) * 4u;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = rows[height - 1 - y];
+        if (row)
+            std::memcpy(pixels + static_cast<size_t>(y) * rowBytes, row, rowBytes);
+    }
+}
+
+bool WriteAll(StreamHandle* stream, const void* bytes, uint32_t size) {
+    return stream->Write(stream, bytes, size) == size;
+}
+
+bool SaveBmp(LayerRecord* layer, StreamHandle* stream) {
+    const int32_t width = LayerGetWidth(layer);
+    const int32_t height = LayerGetHeight(layer);
+    if (!LayerBmpSizeFits(width, height) || !stream->Write)
+        return false;
+    uint8_t headers[LayerBmpHeadersSize];
+    WriteLayerBmpHeaders(width, height, headers);
+
+    const uint32_t pixelBytes = LayerBmpPixelBytes(width, height);
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]());
+    if (!pixels)
+        return false;
+    CopyRowsBottomUp(layer, width, height, pixels.get());
+
+    return WriteAll(stream, headers, 14) && WriteAll(stream, headers + 14, 40) &&
+           WriteAll(stream, pixels.get(), pixelBytes);
+}
+
+} // namespace
+
+extern "C" int32_t BRACKWEN_CALL SaveImageLayerToStream(LayerRecord* layer, StreamHandle* stream) {
+    if (!layer || !stream)
+        return 0;
+    try {
+        return SaveBmp(layer, stream) ? 1 : 0;
+    } catch (const std::exception& e) {
+        ReportImageFailure(L"SaveImageLayerToStream", e.what());
+    } catch (...) {
+        ReportImageFailure(L"SaveImageLayerToStream", nullptr);
+    }
+    return 0;
+}
+
+extern "C" int32_t BRACKWEN_CALL SaveImageLayer(LayerRecord* layer, const wchar_t* path) {
+    if (!layer || !path)
+        return 0;
+    try {
+        // Checked before the file is opened, which would empty it.
+        if (!LayerBmpSizeFits(LayerGetWidth(layer), LayerGetHeight(layer)))
+            return 0;
+        StreamHandle* stream = OpenStream(path, OpenWrite);
+        if (!stream)
+            return 0;
+        const int32_t written = SaveImageLayerToStream(layer, stream);
+        CloseStream(stream);
+        return written ? 1 : 0;
+    } catch (const std::exception& e) {
+        ReportImageFailure(L"SaveImageLayer", e.what());
+    } catch (...) {
+        ReportImageFailure(L"SaveImageLayer", nullptr);
+    }
+    return 0;
+}
