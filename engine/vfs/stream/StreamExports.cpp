@@ -90,6 +90,15 @@ std::wstring ParentOf(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+// Whether anything of that name is there, asked of the file system that serves the path.
+bool Exists(Nollen::FileSystem& table, const std::wstring& path) {
+    Nollen::FileSystem::Lock guard;
+    std::wstring rest;
+    Nollen::FileSystemInstance* fileSystem =
+        table.FindFileSystem(Nollen::FileSystem::NormalizePath(path), rest);
+    return fileSystem && (fileSystem->IsFile(rest) || fileSystem->IsDirectory(rest));
+}
+
 SharedStream OpenShared(Nollen::FileSystem& table, const std::wstring& path, uint32_t access) {
     return SharedStream(table.Open(path, access));
 }
@@ -168,8 +177,7 @@ StreamHandle* BRACKWEN_CALL OpenStream(const wchar_t* path, int32_t mode) {
             stream = OpenShared(table, p, static_cast<uint32_t>(access));
             if (!stream && mode == OpenAppend) {
                 // Only a file that is not there is created: the write-only open empties one.
-                SharedStream existing = OpenShared(table, p, 0);
-                if (!existing) {
+                if (!Exists(table, p)) {
                     SharedStream created = OpenShared(table, p, AccessWrite);
                     stream = OpenShared(table, p, AccessRead | AccessWrite);
                 }
