@@ -1,5 +1,7 @@
 #include "scripter/FrameSteps.h"
 
+#include "image/FrameCapture.h"
+
 void FrameSteps::SetUpOverlay() {}
 void FrameSteps::TearDownOverlay() {}
 void FrameSteps::TearDownTransition() {}
@@ -10,9 +12,11 @@ bool FrameSteps::TransitionRequested() {
 void FrameSteps::StepTransition() {}
 void FrameSteps::DrawOverlay() {}
 bool FrameSteps::CaptureRequested() {
-    return false;
+    return FrameCaptureRequested();
 }
-void FrameSteps::CaptureFrame() {}
+void FrameSteps::CaptureFrame() {
+    CaptureFrameImage();
+}
 bool FrameSteps::SnapshotWanted() {
     return false;
 }
