@@ -13,7 +13,7 @@ namespace {
 constexpr int Width = 1280;
 constexpr int Height = 720;
 constexpr int Draws = 200;
-constexpr int Rounds = 5;
+constexpr int Rounds = 8;
 
 double NowMs() {
     static LARGE_INTEGER frequency = [] {
@@ -37,16 +37,34 @@ void Give(LayerRecord* layer, HDC dc) {
     layer->Invoke(layer, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(dc), 0);
 }
 
-// The best of a few rounds of Draws calls, in ms per call.
+// Milliseconds per call of Draws calls.
+template <typename Body> double Round(Body body) {
+    const double start = NowMs();
+    for (int i = 0; i < Draws; ++i)
+        body();
+    GdiFlush();
+    return (NowMs() - start) / Draws;
+}
+
+// The best round of each, the two taking turns so that both see the same machine.
+template <typename Measured, typename Baseline>
+void Pair(Measured measured, Baseline baseline, double& measuredMs, double& baselineMs) {
+    measuredMs = baselineMs = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        if (round % 2) {
+            measuredMs = std::min(measuredMs, measured());
+            baselineMs = std::min(baselineMs, baseline());
+        } else {
+            baselineMs = std::min(baselineMs, baseline());
+            measuredMs = std::min(measuredMs, measured());
+        }
+    }
+}
+
 template <typename Body> double Time(Body body) {
     double best = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        const double start = NowMs();
-        for (int i = 0; i < Draws; ++i)
-            body();
-        GdiFlush();
-        best = std::min(best, (NowMs() - start) / Draws);
-    }
+    for (int round = 0; round < Rounds; ++round)
+        best = std::min(best, Round(body));
     return best;
 }
 
@@ -78,26 +96,31 @@ int main() {
 
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 200, AC_SRC_ALPHA};
 
-    // Alpha mode.
+    // The baselines blit between the layers' own contexts, opened outside the timing.
+    auto blitBaseline = [&](auto blit) {
+        return [&, blit] {
+            HDC s = Context(src), d = Context(dst);
+            const double ms = Round([&] { blit(d, s); });
+            Give(dst, d);
+            Give(src, s);
+            return ms;
+        };
+    };
+    double measured = 0, baseline = 0;
+
     src->SetAlpha(src, 200);
     src->SetBlendMode(src, BlendAlpha);
-    const double drawAlpha = Time([&] { DrawLayer(dst, src); });
-    HDC s = Context(src), d = Context(dst);
-    const double alphaBlend =
-        Time([&] { AlphaBlend(d, 0, 0, Width, Height, s, 0, 0, Width, Height, blend); });
-    Give(dst, d);
-    Give(src, s);
-    Compare("DrawLayer alpha", drawAlpha, alphaBlend, "AlphaBlend");
+    Pair([&] { return Round([&] { DrawLayer(dst, src); }); }, blitBaseline([&](HDC d, HDC s) {
+             AlphaBlend(d, 0, 0, Width, Height, s, 0, 0, Width, Height, blend);
+         }),
+         measured, baseline);
+    Compare("DrawLayer alpha", measured, baseline, "AlphaBlend");
 
-    // Copy mode.
     src->SetBlendMode(src, BlendCopy);
-    const double drawCopy = Time([&] { DrawLayer(dst, src); });
-    s = Context(src);
-    d = Context(dst);
-    const double bitBlt = Time([&] { BitBlt(d, 0, 0, Width, Height, s, 0, 0, SRCCOPY); });
-    Give(dst, d);
-    Give(src, s);
-    Compare("DrawLayer copy", drawCopy, bitBlt, "BitBlt");
+    Pair([&] { return Round([&] { DrawLayer(dst, src); }); },
+         blitBaseline([&](HDC d, HDC s) { BitBlt(d, 0, 0, Width, Height, s, 0, 0, SRCCOPY); }),
+         measured, baseline);
+    Compare("DrawLayer copy", measured, baseline, "BitBlt");
 
     // Rule mask, against a plain per-pixel copy loop over the same rows.
     uint32_t** from = Rows(src);

@@ -236,11 +236,30 @@ intptr_t BRACKWEN_CALL Invoke(LayerRecord* layer, const wchar_t* command, intptr
     return 0;
 }
 
-// Stretch copy, clipped by GDI to the destination bitmap.
+// Stretch copy, clipped by GDI to the destination bitmap; an unscaled one is a plain blit.
 bool DrawCopy(HDC destination, HDC source, const BlitRect& to, const BlitRect& from) {
+    if (to.width == from.width && to.height == from.height && to.width > 0 && to.height > 0)
+        return BitBlt(destination, to.x, to.y, to.width, to.height, source, from.x, from.y,
+                      SRCCOPY) != FALSE;
     SetStretchBltMode(destination, COLORONCOLOR);
     return StretchBlt(destination, to.x, to.y, to.width, to.height, source, from.x, from.y,
                       from.width, from.height, SRCCOPY) != FALSE;
+}
+
+// An unscaled copy between two built-in layers moves the rows itself, which is what BitBlt
+// does with two 32-bit DIB sections, without opening two device contexts. Like the GDI path
+// it fails while either layer has no pixels or a context open.
+bool CopyRows(const DefaultLayerRecord* src, DefaultLayerRecord* dst, BlitRect to, BlitRect from) {
+    if (!src->rowTable || !dst->rowTable || src->openContext || dst->openContext)
+        return false;
+    if (!ClipBlit(to, from, dst->width, dst->height, src->width, src->height))
+        return true;
+    // What GDI still has queued for either bitmap lands first.
+    GdiFlush();
+    const size_t bytes = static_cast<size_t>(to.width) * sizeof(uint32_t);
+    for (int32_t row = 0; row < to.height; ++row)
+        std::memcpy(dst->rowTable[to.y + row] + to.x, src->rowTable[from.y + row] + from.x, bytes);
+    return true;
 }
 
 // AlphaBlend draws nothing when a rectangle reaches outside either bitmap, so both are cut
@@ -268,6 +287,10 @@ int32_t BRACKWEN_CALL Draw(LayerRecord* layer, LayerRecord* dst, int32_t dx, int
     // fail and lose the context's own bitmap.
     if (dst == layer)
         return 0;
+    if (src->blendMode == BlendCopy && dst->Invoke == Invoke && dw == sw && dh == sh && dw > 0 &&
+        dh > 0)
+        return CopyRows(src, Data(dst), {dx, dy, dw, dh}, {sx, sy, sw, sh}) ? 1 : 0;
+
     HDC source = reinterpret_cast<HDC>(LayerInvoke(layer, LAYER_COMMAND_GET_DC));
     HDC destination = source ? reinterpret_cast<HDC>(LayerInvoke(dst, LAYER_COMMAND_GET_DC)) : 0;
     if (!source || !destination) {

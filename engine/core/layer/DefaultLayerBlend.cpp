@@ -42,6 +42,11 @@ bool ClipAxis(int32_t& d, int32_t& dl, int32_t& s, int32_t& sl, int32_t dn, int3
     return true;
 }
 
+// x / 255, remainder dropped, for every 16-bit lane of x holding at most 255 x 255.
+inline uint32_t DivideLanesBy255(uint32_t x) {
+    return (x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8;
+}
+
 } // namespace
 
 bool ClipBlit(BlitRect& to, BlitRect& from, int32_t destinationWidth, int32_t destinationHeight,
@@ -94,10 +99,11 @@ bool RuleMaskBlend(const RuleMaskSurfaces& s, uint8_t alpha, int32_t dx, int32_t
             const uint32_t v = 255 - w;
             const uint32_t sp = source[i];
             const uint32_t dp = destination[i];
-            const uint32_t b = ((sp & 0xFFu) * w + (dp & 0xFFu) * v) / 255;
-            const uint32_t g = (((sp >> 8) & 0xFFu) * w + ((dp >> 8) & 0xFFu) * v) / 255;
-            const uint32_t r = (((sp >> 16) & 0xFFu) * w + ((dp >> 16) & 0xFFu) * v) / 255;
-            destination[i] = (dp & 0xFF000000u) | (r << 16) | (g << 8) | b;
+            // Red and blue side by side in 16-bit lanes: no lane sum exceeds 255 x 255.
+            const uint32_t rb = (sp & 0x00FF00FFu) * w + (dp & 0x00FF00FFu) * v;
+            const uint32_t g = ((sp >> 8) & 0xFFu) * w + ((dp >> 8) & 0xFFu) * v;
+            destination[i] = (dp & 0xFF000000u) | (DivideLanesBy255(rb) & 0x00FF00FFu) |
+                             ((DivideLanesBy255(g) & 0xFFu) << 8);
         }
     }
     return true;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 bool operator==(const BlitRect& a, const BlitRect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -86,5 +88,42 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"empty", {0, 0, 0, 20}, {0, 0, 40, 20}, false, {}, {}},
         ClipCase{"negative", {0, 0, 40, 20}, {0, 0, -40, 20}, false, {}, {}}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::to_string(info.index); });
+
+// Every edge weight against every pair of channel values: (source x w + destination x
+// (255 - w)) / 255 with the remainder dropped, per channel, the destination's alpha kept.
+TEST(RuleMaskBlend, EdgeWeightsMatchTheIntegerFormulaForEveryChannelValue) {
+    // At alpha 128 the threshold is 80: levels 49 to 79 carry the weights 248 down to 8.
+    constexpr int Width = 256, Height = 31;
+    std::vector<uint32_t> source(Width * Height), mask(Width * Height), destination(Width * Height);
+    std::vector<uint32_t*> sourceRows, maskRows, destinationRows;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            const uint32_t s = static_cast<uint32_t>(x),
+                           d = static_cast<uint32_t>(255 - (x * 7 + y) % 256);
+            source[y * Width + x] = 0x12000000u | s << 16 | d << 8 | (s ^ 0x5A);
+            destination[y * Width + x] = 0x80000000u | d << 16 | s << 8 | (d ^ 0xA5);
+            mask[y * Width + x] = static_cast<uint32_t>(49 + y);
+        }
+        sourceRows.push_back(&source[y * Width]);
+        maskRows.push_back(&mask[y * Width]);
+        destinationRows.push_back(&destination[y * Width]);
+    }
+    const std::vector<uint32_t> before = destination;
+    const RuleMaskSurfaces surfaces = {sourceRows.data(),      Width, Height,
+                                       maskRows.data(),        Width, Height,
+                                       destinationRows.data(), Width, Height};
+    ASSERT_TRUE(RuleMaskBlend(surfaces, 128, 0, 0, Width, Height));
+    for (int y = 0; y < Height; ++y) {
+        const uint32_t w = static_cast<uint32_t>(80 - (49 + y)) * 8;
+        for (int x = 0; x < Width; ++x) {
+            const uint32_t s = source[y * Width + x], d = before[y * Width + x];
+            uint32_t expected = d & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+                expected |= ((((s >> shift) & 0xFF) * w + ((d >> shift) & 0xFF) * (255 - w)) / 255)
+                            << shift;
+            ASSERT_EQ(destination[y * Width + x], expected) << "x " << x << " weight " << w;
+        }
+    }
+}
 
 } // namespace

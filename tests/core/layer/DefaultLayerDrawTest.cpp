@@ -213,6 +213,24 @@ TEST(DefaultLayerDraw, UnknownBlendModeDrawsNothingAndReturnsZero) {
     src->Invoke(src.get(), L"DeleteDC", reinterpret_cast<intptr_t>(dc), 0);
 }
 
+TEST(DefaultLayerDraw, ALayerWithAContextOpenIsNotDrawnOnto) {
+    LayerPtr src = NewLayer(2, 2, BlendCopy);
+    LayerPtr dst = NewLayer(2, 2, BlendCopy);
+    Fill(src.get(), Red);
+    Fill(dst.get(), Blue);
+    HDC dc = reinterpret_cast<HDC>(dst->Invoke(dst.get(), L"GetDC", 0, 0));
+    ASSERT_NE(dc, nullptr);
+    for (int mode : {BlendCopy, BlendAlpha}) {
+        src->SetBlendMode(src.get(), mode);
+        EXPECT_EQ(Draw(src.get(), dst.get(), 0, 0, 2, 2, 0, 0, 2, 2), 0) << mode;
+        EXPECT_EQ(Draw(src.get(), dst.get(), 0, 0, 2, 2, 0, 0, 1, 1), 0) << mode;
+    }
+    EXPECT_EQ(At(dst.get(), 0, 0), Blue);
+    dst->Invoke(dst.get(), L"DeleteDC", reinterpret_cast<intptr_t>(dc), 0);
+    EXPECT_EQ(Draw(src.get(), dst.get(), 0, 0, 2, 2, 0, 0, 1, 1), 1);
+    EXPECT_EQ(At(dst.get(), 0, 0), Red);
+}
+
 class DefaultLayerSelfDraw : public ::testing::TestWithParam<int> {};
 
 TEST_P(DefaultLayerSelfDraw, FailsAndChangesNothing) {

@@ -257,4 +257,32 @@ TEST_F(LayerExportsTest, TemplateOfALoadedCurrentModule) {
     DestroyLayer(layer);
 }
 
+TEST_F(LayerExportsTest, ALayerBuiltOnTheBuiltInTemplate) {
+    LayerRecord* layer = CreateLayer(L"ExtensionLayer", 2, 3, 4, 4);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_STREQ(layer->GetLayerType(), L"Brackwen.Test.ExtensionLayer");
+    EXPECT_EQ(layer->Invoke(layer, L"GetMarker", 0, 0), 4242);
+    EXPECT_EQ(layer->GetPosX(layer), 2);
+    uint32_t** rows = Rows(layer);
+    ASSERT_NE(rows, nullptr);
+    rows[1][2] = 0xFF00FF00u;
+
+    // Both ways: onto a built-in layer, and onto it through its own commands.
+    LayerRecord* plain = CreateLayer(L"", 0, 0, 4, 4);
+    layer->SetBlendMode(layer, BlendCopy);
+    DrawLayerXY(plain, layer, 0, 0);
+    EXPECT_EQ(Rows(plain)[1][2], 0xFF00FF00u);
+    Rows(plain)[0][0] = 0xFF0000FFu;
+    plain->SetBlendMode(plain, BlendCopy);
+    DrawLayerXY(layer, plain, 0, 0);
+    EXPECT_EQ(Rows(layer)[0][0], 0xFF0000FFu);
+    DrawLayerXYWH(layer, plain, 0, 0, 4, 4, 0, 0, 2, 2);
+    EXPECT_EQ(Rows(layer)[1][1], 0xFF0000FFu);
+
+    DestroyLayer(layer);
+    DestroyLayer(layer);
+    EXPECT_EQ(CountRecordingLayerEvents(L"ExtensionLayer:free"), 1);
+    DestroyLayer(plain);
+}
+
 } // namespace
