@@ -12,7 +12,7 @@
 namespace {
 
 // Copies the layer's rows bottom-up into pixels, under "Lock" when the layer asks for one.
-// A layer without a row table leaves the pixels zero.
+// Rows the layer does not give are zero.
 void CopyRowsBottomUp(LayerRecord* layer, int32_t width, int32_t height, uint8_t* pixels) {
     int32_t pitch = 0, format = 0;
     const bool locked = LayerInvoke(layer, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
@@ -28,13 +28,14 @@ void CopyRowsBottomUp(LayerRecord* layer, int32_t width, int32_t height, uint8_t
 
     auto rows =
         reinterpret_cast<uint32_t* const*>(LayerInvoke(layer, LAYER_COMMAND_GET_LINE_BUFFER));
-    if (!rows)
-        return;
     const size_t rowBytes = static_cast<size_t>(width) * 4u;
     for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* row = rows[height - 1 - y];
+        uint8_t* to = pixels + static_cast<size_t>(y) * rowBytes;
+        const uint32_t* row = rows ? rows[height - 1 - y] : nullptr;
         if (row)
-            std::memcpy(pixels + static_cast<size_t>(y) * rowBytes, row, rowBytes);
+            std::memcpy(to, row, rowBytes);
+        else
+            std::memset(to, 0, rowBytes);
     }
 }
 
@@ -51,7 +52,7 @@ bool SaveBmp(LayerRecord* layer, StreamHandle* stream) {
     WriteLayerBmpHeaders(width, height, headers);
 
     const uint32_t pixelBytes = LayerBmpPixelBytes(width, height);
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]());
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]);
     if (!pixels)
         return false;
     CopyRowsBottomUp(layer, width, height, pixels.get());

@@ -3,11 +3,16 @@
 #include <cmath>
 
 // Every step is computed in double and stored as float where a float is kept, so that the
-// colours come out the same on every build.
+// colours come out the same on every build. SSE2 arithmetic keeps each step in double: x87
+// would carry extended precision between steps, and Direct3D may lower its precision to
+// single for the whole thread.
+#pragma GCC push_options
+#pragma GCC target("sse2,fpmath=sse")
 
 namespace {
 
-// Clamped in double first: a huge value or a NaN must not reach the integer conversion.
+// Truncated toward zero, clamped in double first: a huge value or a NaN must not reach the
+// integer conversion.
 int ClampChannel(double value) {
     if (!(value > 0.0))
         return 0;
@@ -55,7 +60,9 @@ HsvColor RgbToHsv(uint32_t pixel) {
 
 uint32_t HsvToRgb(float h, float s, float v) {
     // fmod is exact and gives what repeated steps of 360 give, in one step for any size.
-    float hue = static_cast<float>(std::fmod(static_cast<double>(h), 360.0));
+    float hue = h;
+    if (!(hue >= 0.0f && hue < 360.0f))
+        hue = static_cast<float>(std::fmod(static_cast<double>(h), 360.0));
     if (hue < 0.0f)
         hue = static_cast<float>(static_cast<double>(hue) + 360.0);
     // A hue just below 0 rounds up to 360 as a float: that is red, as 0 is.
@@ -67,22 +74,22 @@ uint32_t HsvToRgb(float h, float s, float v) {
     else if (s < 0.0f)
         s = 0.0f;
 
-    const int vb = ClampChannel(std::trunc(static_cast<double>(v) * 255.0));
+    const int vb = ClampChannel(static_cast<double>(v) * 255.0);
     if (s == 0.0f)
         return Opaque(vb, vb, vb);
     if (std::isnan(hue))
         return Opaque(0, 0, 0);
 
     const double h6 = static_cast<double>(hue) / 60.0;
-    const int i = static_cast<int>(std::trunc(h6));
+    const int i = static_cast<int>(h6);
     const float f = static_cast<float>(h6 - i);
     const double vf = static_cast<double>(static_cast<float>(vb));
     const double sd = s;
     const double fd = f;
 
-    const int p = ClampChannel(std::trunc((1.0 - sd) * vf));
-    const int q = ClampChannel(std::trunc((1.0 - fd * sd) * vf));
-    const int t = ClampChannel(std::trunc((1.0 - (1.0 - fd) * sd) * vf));
+    const int p = ClampChannel((1.0 - sd) * vf);
+    const int q = ClampChannel((1.0 - fd * sd) * vf);
+    const int t = ClampChannel((1.0 - (1.0 - fd) * sd) * vf);
 
     switch (i) {
     case 0:
@@ -101,3 +108,5 @@ uint32_t HsvToRgb(float h, float s, float v) {
         return Opaque(0, 0, 0);
     }
 }
+
+#pragma GCC pop_options

@@ -2,6 +2,10 @@
 #include "layer/LayerCalls.h"
 #include "tone/HsvConversion.h"
 
+// The shifts are summed in double as the conversions compute (see HsvConversion.cpp).
+#pragma GCC push_options
+#pragma GCC target("sse2,fpmath=sse")
+
 namespace {
 
 // One pass over the rows, in place; the alpha byte of each pixel stays.
@@ -49,3 +53,5 @@ extern "C" int32_t BRACKWEN_CALL ToneCorrectionLayer(LayerRecord* layer, float h
     }
     return 0;
 }
+
+#pragma GCC pop_options
