@@ -1,8 +1,10 @@
 // The colour conversions behind tone correction, value for value.
 #include "tone/HsvConversion.h"
 
+#include <float.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,25 @@ TEST(RoundTrip, DropsAStepWhereTheTruncationsSaySo) {
 TEST(RoundTrip, EveryGreyStaysForEveryLevel) {
     for (int level = 0; level < 256; ++level)
         ASSERT_EQ(Rgb(level, level, level), RoundTrip(Rgb(level, level, level))) << level;
+}
+
+// Direct3D lowers the x87 precision of the thread that makes its device to single: the
+// colours must not change with it.
+TEST(RoundTrip, HoldsUnderSinglePrecisionOfTheX87Unit) {
+    std::vector<uint32_t> expected;
+    for (int c = 0; c < 4096; ++c)
+        expected.push_back(RoundTrip(Rgb((c * 37) & 0xFF, (c * 11) & 0xFF, (c * 5 + 3) & 0xFF)));
+    unsigned int previous = 0;
+    _controlfp_s(&previous, 0, 0);
+    unsigned int ignored = 0;
+    _controlfp_s(&ignored, _PC_24, _MCW_PC);
+    std::vector<uint32_t> single;
+    for (int c = 0; c < 4096; ++c)
+        single.push_back(RoundTrip(Rgb((c * 37) & 0xFF, (c * 11) & 0xFF, (c * 5 + 3) & 0xFF)));
+    const uint32_t odd = RoundTrip(Rgb(18, 52, 86));
+    _controlfp_s(&ignored, previous, _MCW_PC);
+    EXPECT_EQ(expected, single);
+    EXPECT_EQ(Rgb(17, 51, 86), odd);
 }
 
 } // namespace
