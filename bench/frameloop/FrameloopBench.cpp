@@ -1,0 +1,173 @@
+// The engine's frame loop on the GDI frame buffer at 1280 x 720 with a benchmark scripter
+// module: paced at 55 FPS, and unpaced against a plain loop doing the same GDI work.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "Brackwen.h"
+#include "BenchShared.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+    case WM_USER:
+        NotifyFrameBuffer();
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, w, l);
+    }
+}
+
+HWND MakeWindow() {
+    WNDCLASSW c = {};
+    c.lpfnWndProc = &Procedure;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.lpszClassName = L"FrameloopBench";
+    RegisterClassW(&c);
+    RECT r = {0, 0, Width, Height};
+    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    HWND window = CreateWindowExW(0, c.lpszClassName, L"bench", style | WS_VISIBLE, 0, 0,
+                                  r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                  c.hInstance, nullptr);
+    ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+// One run of the real engine; the frame starts land in run.frameStarts.
+void RunEngine(BenchRun& run, unsigned fps) {
+    SetMaxFPS(fps);
+    if (!InitializeScripter(reinterpret_cast<intptr_t>(&run))) {
+        std::printf("InitializeScripter failed\n");
+        return;
+    }
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    TerminateScripter();
+}
+
+struct Dib {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ kept = nullptr;
+    explicit Dib(uint32_t colour) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = Width;
+        info.bmiHeader.biHeight = -Height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        kept = SelectObject(dc, bitmap);
+        std::fill_n(static_cast<uint32_t*>(bits), Width * Height, colour);
+    }
+    ~Dib() {
+        SelectObject(dc, kept);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+// The same GDI work without the engine: draws between two DIB sections and a copy into
+// the window's DC each frame.
+double PlainLoopFps(HWND window, int draws, double seconds) {
+    Dib frame(0xFF000000), picture(BenchPicturePixel);
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    int frames = 0;
+    const double begin = BenchNowMs();
+    while (BenchNowMs() - begin < seconds * 1000) {
+        for (int i = 0; i < draws; ++i)
+            AlphaBlend(frame.dc, 0, 0, Width, Height, picture.dc, 0, 0, Width, Height, blend);
+        HDC target = GetDC(window);
+        BitBlt(target, 0, 0, Width, Height, frame.dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, target);
+        ValidateRect(window, nullptr);
+        ++frames;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    return frames * 1000.0 / (BenchNowMs() - begin);
+}
+
+double RateOf(const BenchRun& run) {
+    if (run.frames < 2)
+        return 0;
+    return (run.frames - 1) * 1000.0 / (run.frameStarts[run.frames - 1] - run.frameStarts[0]);
+}
+
+} // namespace
+
+int main() {
+    timeBeginPeriod(1);
+    HWND window = MakeWindow();
+    SetScripterModule(L"BenchScript.dll");
+    SetSoundModule(L"NoSound.dll");
+    SetPluginPath(L"./plugin/");
+    InitializeDesplay(window, 1);
+    SetEnlargeMode(1);
+    SetWindowMode(0);
+    SetFrameSize(Width, Height);
+
+    std::vector<double> starts(BenchRun::MaxFrames);
+    BenchRun run;
+    run.frameStarts = starts.data();
+
+    // (a) paced at 55 FPS for 10 s.
+    run.seconds = 10;
+    run.drawsPerFrame = 0;
+    RunEngine(run, 55);
+    // Deviation from the slot grid, aligned on the earliest frame relative to it: frames on
+    // time start at their slot, late ones after it.
+    std::vector<double> deviation;
+    double offset = 1e300;
+    for (int k = 0; k < run.frames; ++k)
+        offset = std::min(offset, starts[k] - k * (1000.0 / 55));
+    for (int k = 0; k < run.frames; ++k)
+        deviation.push_back(starts[k] - k * (1000.0 / 55) - offset);
+    std::sort(deviation.begin(), deviation.end());
+    if (!deviation.empty())
+        std::printf("paced 55 FPS, 10 s: measured/target %.4f, frame-start deviation p99 %.2f ms "
+                    "(median %.2f ms), %d frames\n",
+                    RateOf(run) / 55, deviation[deviation.size() * 99 / 100],
+                    deviation[deviation.size() / 2], run.frames);
+
+    // (b) unpaced, against the plain loop, in the same window; runs alternate so that both
+    // see the same machine, and the medians are compared.
+    for (int draws : {0, 20}) {
+        std::vector<double> engine, plain;
+        for (int round = 0; round < 5; ++round) {
+            run.seconds = 2;
+            run.drawsPerFrame = draws;
+            RunEngine(run, 0);
+            engine.push_back(RateOf(run));
+            plain.push_back(PlainLoopFps(window, draws, 2));
+        }
+        std::sort(engine.begin(), engine.end());
+        std::sort(plain.begin(), plain.end());
+        const double e = engine[engine.size() / 2], p = plain[plain.size() / 2];
+        std::printf("unpaced, %2d full-frame draws: engine %.1f FPS, plain loop %.1f FPS "
+                    "(medians of 5), ratio %.3f\n",
+                    draws, e, p, p > 0 ? e / p : 0);
+    }
+
+    TerminateDesplay();
+    timeEndPeriod(1);
+    return 0;
+}
