@@ -77,6 +77,8 @@ bool FrameCaptureRequested() {
 }
 
 void CaptureFrameImage() {
+    // Cleared first: a request made while this capture runs is kept for the next frame.
+    captureRequested = false;
     try {
         Capture();
     } catch (const std::exception& e) {
@@ -84,5 +86,4 @@ void CaptureFrameImage() {
     } catch (...) {
         ReportImageFailure(L"CaptureFrameImage", nullptr);
     }
-    captureRequested = false;
 }

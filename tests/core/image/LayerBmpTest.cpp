@@ -1,5 +1,6 @@
 // Saving layers as 32-bit BMP and loading pictures into layers, on records and streams made
 // by the test.
+#include "BrackwenError.h"
 #include "BrackwenImage.h"
 #include "GdiplusSession.h"
 #include "ImageFiles.h"
@@ -11,6 +12,22 @@
 #include <vector>
 
 namespace {
+
+std::vector<std::wstring> messages;
+int BRACKWEN_CALL Catch(const wchar_t* source, const wchar_t* message) {
+    messages.push_back(std::wstring(source) + L"|" + message);
+    return 0;
+}
+
+// Catches the engine's messages for one test.
+struct CaughtMessages {
+    CaughtMessages() : previous(GetErrorCatcher()) {
+        messages.clear();
+        SetErrorCatcher(&Catch);
+    }
+    ~CaughtMessages() { SetErrorCatcher(previous); }
+    ErrorCatcher previous;
+};
 
 const ::testing::Environment* const gdiplus =
     ::testing::AddGlobalTestEnvironment(new GdiplusSession);
@@ -126,8 +143,12 @@ TEST(SaveImageLayerToStream, AThrowingStreamGivesZeroAndNoException) {
     DefaultLayer layer(2, 2);
     ScriptedStream stream;
     stream.throwsOnWrite = true;
+    CaughtMessages caught;
     EXPECT_EQ(0, SaveImageLayerToStream(layer.record, stream.Handle()));
     EXPECT_EQ(1, stream.writes);
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"Brackwen.Brackwen.LayerImage|SaveImageLayerToStream: cause: disk full"}),
+              messages);
 }
 
 TEST(SaveImageLayerToStream, AnExceptionFromTheLayerGivesZeroAndTheLayerIsUnlocked) {
@@ -266,7 +287,11 @@ TEST(LoadImageLayerFromStream, AThrowingStreamGivesZeroAndLeavesTheLayer) {
     DefaultLayer layer(3, 2);
     ScriptedStream stream(Text("whatever"));
     stream.throwsOnRead = true;
+    CaughtMessages caught;
     EXPECT_EQ(0, LoadImageLayerFromStream(layer.record, stream.Handle()));
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"Brackwen.Brackwen.LayerImage|LoadImageLayerFromStream: cause: read failed"}),
+              messages);
     EXPECT_EQ(3, layer.Width());
 }
 
