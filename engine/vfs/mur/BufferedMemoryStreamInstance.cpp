@@ -5,31 +5,50 @@
 #include "mur/ScrambleTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace mur {
 
 namespace {
-// Combines window bytes with the table; window byte i takes table byte (i + 1) % 1024, as the
-// window starts on a multiple of 1024.
-void Descramble(uint8_t* data, uint32_t count) {
-    const auto table = ScrambleTable();
-    uint8_t rotated[ScrambleTableSize];
-    for (uint32_t i = 0; i < ScrambleTableSize; ++i)
-        rotated[i] = table[(i + 1) % ScrambleTableSize];
-    uint32_t done = 0;
-    for (; done + ScrambleTableSize <= count; done += ScrambleTableSize) {
-        uint8_t* block = data + done;
-        for (uint32_t i = 0; i < ScrambleTableSize; i += 8) {
-            uint64_t word, key;
-            std::memcpy(&word, block + i, 8);
-            std::memcpy(&key, rotated + i, 8);
-            word ^= key;
-            std::memcpy(block + i, &word, 8);
-        }
-    }
-    for (uint32_t i = 0; done + i < count; ++i)
-        data[done + i] ^= rotated[i];
+// The table twice over: the 1024 key bytes for entry position p start at (p + 1) % 1024.
+const std::array<uint8_t, 2 * ScrambleTableSize>& DoubledTable() {
+    static const std::array<uint8_t, 2 * ScrambleTableSize> doubled = [] {
+        const auto table = ScrambleTable();
+        std::array<uint8_t, 2 * ScrambleTableSize> bytes;
+        for (uint32_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = table[i % ScrambleTableSize];
+        return bytes;
+    }();
+    return doubled;
+}
+
+template <typename Loop>
+void CombineWith(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t entryPosition,
+                 Loop loop) {
+    const uint8_t* key = DoubledTable().data() + (entryPosition + 1) % ScrambleTableSize;
+    for (uint32_t done = 0; done < count; done += ScrambleTableSize)
+        loop(target + done, source + done, key, std::min(count - done, ScrambleTableSize));
+}
+
+void CombineRun(uint8_t* target, const uint8_t* source, const uint8_t* key, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        target[i] = source[i] ^ key[i];
+}
+
+__attribute__((target("sse2"))) void CombineRunSse2(uint8_t* target, const uint8_t* source,
+                                                    const uint8_t* key, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        target[i] = source[i] ^ key[i];
+}
+
+// target = source combined with the table from entryPosition on; target may be source.
+void Descramble(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t entryPosition) {
+    static const bool sse2 = __builtin_cpu_supports("sse2");
+    if (sse2)
+        CombineWith(target, source, count, entryPosition, CombineRunSse2);
+    else
+        CombineWith(target, source, count, entryPosition, CombineRun);
 }
 } // namespace
 
@@ -45,6 +64,7 @@ void BufferedMemoryStreamInstance::AttachWindow(const SharedBlock& block) {
 void BufferedMemoryStreamInstance::SetEntry(const SharedStream& archive, uint32_t offset,
                                             uint32_t size, bool scrambled) {
     archive_ = archive;
+    archivePosition_ = -1;
     entryOffset_ = offset;
     entrySize_ = size;
     scrambled_ = scrambled;
@@ -55,35 +75,42 @@ void BufferedMemoryStreamInstance::SetEntry(const SharedStream& archive, uint32_
     windowLength_ = 0;
 }
 
-bool BufferedMemoryStreamInstance::FillWindow(uint32_t& offsetInWindow) {
-    offsetInWindow = position_ % WindowSize;
-    const uint32_t start = position_ - offsetInWindow;
-    if (start == windowStart_ && offsetInWindow < windowLength_)
-        return true;
-    // A window the archive delivered short is loaded again.
-    windowStart_ = NoWindow;
-    windowLength_ = 0;
-    if (!archive_ || !block_)
-        return false;
-    const uint32_t count = std::min(entrySize_ - start, WindowSize);
+uint32_t BufferedMemoryStreamInstance::ReadArchive(uint8_t* target, uint32_t entryPosition,
+                                                   uint32_t count) {
+    if (!archive_)
+        return 0;
+    const int64_t at = static_cast<int64_t>(entryOffset_) + entryPosition;
     uint32_t got = 0;
-    if (archive_->Seek(static_cast<int64_t>(entryOffset_) + start, 0)) {
+    if (archivePosition_ == at || archive_->Seek(at, 0)) {
+        archivePosition_ = at;
         while (got < count) {
-            const uint32_t n = archive_->Read(block_->Data() + got, count - got);
+            const uint32_t n = archive_->Read(target + got, count - got);
             if (n == 0)
                 break;
             got += n;
         }
+        archivePosition_ = got == count ? at + got : -1;
+    } else {
+        archivePosition_ = -1;
     }
     if (got < count)
         ThrowErrorMessage(L"mur::BufferedMemoryStreamInstance",
-                          L"the archive delivered %u of %u bytes at %u", got, count,
-                          entryOffset_ + start);
-    if (scrambled_)
-        Descramble(block_->Data(), got);
-    windowStart_ = start;
-    windowLength_ = got;
-    return offsetInWindow < windowLength_;
+                          L"the archive delivered %u of %u bytes at %I64d", got, count, at);
+    return got;
+}
+
+uint32_t BufferedMemoryStreamInstance::FillWindow() {
+    if (windowStart_ != NoWindow && position_ >= windowStart_ &&
+        position_ - windowStart_ < windowLength_)
+        return windowLength_ - (position_ - windowStart_);
+    windowStart_ = NoWindow;
+    windowLength_ = 0;
+    if (!block_ || !block_->Data())
+        return 0;
+    const uint32_t count = std::min(entrySize_ - position_, block_->Size());
+    windowLength_ = ReadArchive(block_->Data(), position_, count);
+    windowStart_ = position_;
+    return windowLength_;
 }
 
 bool BufferedMemoryStreamInstance::Seek(int64_t offset, int32_t origin) {
@@ -99,8 +126,6 @@ bool BufferedMemoryStreamInstance::Seek(int64_t offset, int32_t origin) {
     if (target < 0 || target > entrySize_)
         return false;
     position_ = static_cast<uint32_t>(target);
-    uint32_t offsetInWindow;
-    FillWindow(offsetInWindow);
     return true;
 }
 
@@ -113,11 +138,26 @@ uint32_t BufferedMemoryStreamInstance::Read(void* buffer, uint32_t size) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < wanted) {
-        uint32_t offsetInWindow;
-        if (!FillWindow(offsetInWindow))
+        const bool inWindow = windowStart_ != NoWindow && position_ >= windowStart_ &&
+                              position_ - windowStart_ < windowLength_;
+        if (!inWindow && wanted - done >= WindowSize) {
+            // Whole windows' worth: straight into the caller's buffer.
+            const uint32_t got = ReadArchive(out + done, position_, wanted - done);
+            if (scrambled_)
+                Descramble(out + done, out + done, got, position_);
+            done += got;
+            position_ += got;
             break;
-        const uint32_t n = std::min(wanted - done, windowLength_ - offsetInWindow);
-        std::memcpy(out + done, block_->Data() + offsetInWindow, n);
+        }
+        const uint32_t held = FillWindow();
+        if (held == 0)
+            break;
+        const uint32_t n = std::min(wanted - done, held);
+        const uint8_t* source = block_->Data() + (position_ - windowStart_);
+        if (scrambled_)
+            Descramble(out + done, source, n, position_);
+        else
+            std::memcpy(out + done, source, n);
         done += n;
         position_ += n;
     }
