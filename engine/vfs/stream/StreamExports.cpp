@@ -8,7 +8,7 @@
 #include "stream/MountedArchives.h"
 #include "stream/StreamHandleEntries.h"
 
-#include <cwctype>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -70,9 +70,15 @@ void MountBase(Nollen::FileSystem& table) {
     baseMounted = true;
 }
 
-void MountArchive(Nollen::FileSystem& table, const std::wstring& name, const std::wstring& stem) {
-    if (MountedArchives.count(stem))
+void MountArchive(Nollen::FileSystem& table, const std::wstring& name, const std::wstring& stem,
+                  std::vector<std::wstring>& mountedNow) {
+    if (MountedArchives.count(stem)) {
+        // Mounted by an earlier start is fine; a second name for the same stem is not.
+        if (std::find(mountedNow.begin(), mountedNow.end(), stem) != mountedNow.end())
+            ThrowErrorMessage(Source, L"the archive '%s' is not mounted: /data/%s/ is taken",
+                              name.c_str(), stem.c_str());
         return;
+    }
     std::unique_ptr<mur::MURFileSystem> archive(new mur::MURFileSystem(name));
     try {
         archive->LoadArchive(L"/boot/" + name);
@@ -82,6 +88,7 @@ void MountArchive(Nollen::FileSystem& table, const std::wstring& name, const std
         return;
     }
     MountedArchives[stem] = archive.release();
+    mountedNow.push_back(stem);
 }
 
 // The part before the last '/'.
@@ -119,11 +126,12 @@ int32_t BRACKWEN_CALL InitializeStream(void) {
         } catch (const std::exception& e) {
             ThrowErrorMessage(Source, L"the game folder cannot be listed: %S", e.what());
         }
+        std::vector<std::wstring> mountedNow;
         for (const std::wstring& name : names) {
             std::wstring stem, extension;
             SplitExtension(name, &stem, &extension);
             if (IsArchiveExtension(extension))
-                MountArchive(table, name, stem);
+                MountArchive(table, name, stem, mountedNow);
         }
     } catch (const std::exception& e) {
         ThrowErrorMessage(Source, L"the file system cannot be set up: %S", e.what());
