@@ -42,10 +42,19 @@ __attribute__((target("sse2"))) void CombineRunSse2(uint8_t* target, const uint8
         target[i] = source[i] ^ key[i];
 }
 
+__attribute__((target("avx2"))) void CombineRunAvx2(uint8_t* target, const uint8_t* source,
+                                                    const uint8_t* key, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        target[i] = source[i] ^ key[i];
+}
+
 // target = source combined with the table from entryPosition on; target may be source.
 void Descramble(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t entryPosition) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     static const bool sse2 = __builtin_cpu_supports("sse2");
-    if (sse2)
+    if (avx2)
+        CombineWith(target, source, count, entryPosition, CombineRunAvx2);
+    else if (sse2)
         CombineWith(target, source, count, entryPosition, CombineRunSse2);
     else
         CombineWith(target, source, count, entryPosition, CombineRun);
