@@ -73,7 +73,6 @@ void BufferedMemoryStreamInstance::AttachWindow(const SharedBlock& block) {
 void BufferedMemoryStreamInstance::SetEntry(const SharedStream& archive, uint32_t offset,
                                             uint32_t size, bool scrambled) {
     archive_ = archive;
-    archivePosition_ = -1;
     entryOffset_ = offset;
     entrySize_ = size;
     scrambled_ = scrambled;
@@ -84,42 +83,35 @@ void BufferedMemoryStreamInstance::SetEntry(const SharedStream& archive, uint32_
     windowLength_ = 0;
 }
 
-uint32_t BufferedMemoryStreamInstance::ReadArchive(uint8_t* target, uint32_t entryPosition,
-                                                   uint32_t count) {
-    if (!archive_)
-        return 0;
-    const int64_t at = static_cast<int64_t>(entryOffset_) + entryPosition;
+bool BufferedMemoryStreamInstance::FillWindow(uint32_t& offsetInWindow) {
+    offsetInWindow = position_ % WindowSize;
+    const uint32_t start = position_ - offsetInWindow;
+    if (start == windowStart_ && offsetInWindow < windowLength_)
+        return true;
+    // A window the archive delivered short is loaded again.
+    windowStart_ = NoWindow;
+    windowLength_ = 0;
+    if (!archive_ || !block_)
+        return false;
+    const uint32_t count = std::min(entrySize_ - start, WindowSize);
     uint32_t got = 0;
-    if (archivePosition_ == at || archive_->Seek(at, 0)) {
-        archivePosition_ = at;
+    if (archive_->Seek(static_cast<int64_t>(entryOffset_) + start, 0)) {
         while (got < count) {
-            const uint32_t n = archive_->Read(target + got, count - got);
+            const uint32_t n = archive_->Read(block_->Data() + got, count - got);
             if (n == 0)
                 break;
             got += n;
         }
-        archivePosition_ = got == count ? at + got : -1;
-    } else {
-        archivePosition_ = -1;
     }
     if (got < count)
         ThrowErrorMessage(L"mur::BufferedMemoryStreamInstance",
-                          L"the archive delivered %u of %u bytes at %I64d", got, count, at);
-    return got;
-}
-
-uint32_t BufferedMemoryStreamInstance::FillWindow() {
-    if (windowStart_ != NoWindow && position_ >= windowStart_ &&
-        position_ - windowStart_ < windowLength_)
-        return windowLength_ - (position_ - windowStart_);
-    windowStart_ = NoWindow;
-    windowLength_ = 0;
-    if (!block_ || !block_->Data())
-        return 0;
-    const uint32_t count = std::min(entrySize_ - position_, block_->Size());
-    windowLength_ = ReadArchive(block_->Data(), position_, count);
-    windowStart_ = position_;
-    return windowLength_;
+                          L"the archive delivered %u of %u bytes at %u", got, count,
+                          entryOffset_ + start);
+    if (scrambled_)
+        Descramble(block_->Data(), block_->Data(), got, start);
+    windowStart_ = start;
+    windowLength_ = got;
+    return offsetInWindow < windowLength_;
 }
 
 bool BufferedMemoryStreamInstance::Seek(int64_t offset, int32_t origin) {
@@ -135,6 +127,8 @@ bool BufferedMemoryStreamInstance::Seek(int64_t offset, int32_t origin) {
     if (target < 0 || target > entrySize_)
         return false;
     position_ = static_cast<uint32_t>(target);
+    uint32_t offsetInWindow;
+    FillWindow(offsetInWindow);
     return true;
 }
 
@@ -147,26 +141,11 @@ uint32_t BufferedMemoryStreamInstance::Read(void* buffer, uint32_t size) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < wanted) {
-        const bool inWindow = windowStart_ != NoWindow && position_ >= windowStart_ &&
-                              position_ - windowStart_ < windowLength_;
-        if (!inWindow && wanted - done >= WindowSize) {
-            // Whole windows' worth: straight into the caller's buffer.
-            const uint32_t got = ReadArchive(out + done, position_, wanted - done);
-            if (scrambled_)
-                Descramble(out + done, out + done, got, position_);
-            done += got;
-            position_ += got;
+        uint32_t offsetInWindow;
+        if (!FillWindow(offsetInWindow))
             break;
-        }
-        const uint32_t held = FillWindow();
-        if (held == 0)
-            break;
-        const uint32_t n = std::min(wanted - done, held);
-        const uint8_t* source = block_->Data() + (position_ - windowStart_);
-        if (scrambled_)
-            Descramble(out + done, source, n, position_);
-        else
-            std::memcpy(out + done, source, n);
+        const uint32_t n = std::min(wanted - done, windowLength_ - offsetInWindow);
+        std::memcpy(out + done, block_->Data() + offsetInWindow, n);
         done += n;
         position_ += n;
     }
