@@ -192,9 +192,8 @@ int BRACKWEN_CALL EndDrawFrameBuffer(void) {
     if (!frameBuffer || !root)
         return 0;
     if (LayerRecord* border = s.borderLayer) {
-        int depth = 0, screenWidth = 0, screenHeight = 0;
-        CurrentDisplayEnvironment().desktopMetrics(frameBuffer->window, depth, screenWidth,
-                                                   screenHeight);
+        int screenWidth = 0, screenHeight = 0;
+        CurrentDisplayEnvironment().screenSize(frameBuffer->window, screenWidth, screenHeight);
         const RECT& f = frameBuffer->frameRect;
         const Bands bands =
             BandsAroundFrame(screenWidth, screenHeight, f.right - f.left, f.bottom - f.top);

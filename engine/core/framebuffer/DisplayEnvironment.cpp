@@ -10,6 +10,12 @@ void SystemDesktopMetrics(HWND window, int& depth, int& width, int& height) {
     height = GetDeviceCaps(dc, VERTRES);
     ReleaseDC(window, dc);
 }
+void SystemScreenSize(HWND window, int& width, int& height) {
+    HDC dc = GetDC(window);
+    width = GetDeviceCaps(dc, HORZRES);
+    height = GetDeviceCaps(dc, VERTRES);
+    ReleaseDC(window, dc);
+}
 BOOL SystemEnumDisplaySettings(DWORD index, DEVMODEW* mode) {
     return EnumDisplaySettingsW(nullptr, index, mode);
 }
@@ -24,7 +30,8 @@ std::atomic<const DisplayEnvironment*> current{&SystemDisplayEnvironment};
 } // namespace
 
 const DisplayEnvironment SystemDisplayEnvironment = {
-    SystemDesktopMetrics, SystemEnumDisplaySettings, SystemChangeDisplaySettings, SystemMetrics};
+    SystemDesktopMetrics, SystemEnumDisplaySettings, SystemChangeDisplaySettings, SystemMetrics,
+    SystemScreenSize};
 
 const DisplayEnvironment& CurrentDisplayEnvironment() {
     return *current.load();

@@ -10,6 +10,8 @@ struct DisplayEnvironment {
     BOOL (*enumDisplaySettings)(DWORD index, DEVMODEW* mode);
     LONG (*changeDisplaySettings)(DEVMODEW* mode, DWORD flags);
     int (*systemMetrics)(int index);
+    // HORZRES and VERTRES only: read every frame, where each query costs.
+    void (*screenSize)(HWND window, int& width, int& height);
 };
 
 extern const DisplayEnvironment SystemDisplayEnvironment;

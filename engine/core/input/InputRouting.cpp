@@ -39,6 +39,7 @@ void ReportModifier(int code) {
     if (const ScripterOnMouseDownFunction handler = TheScripterModule.onMouseDown) {
         int fx, fy;
         FramePosition(lastMouseX, lastMouseY, fx, fy);
+        ScriptCall call;
         handler(flags, fx, fy);
     }
 }
@@ -54,6 +55,7 @@ int BRACKWEN_CALL MouseDown(int flags, int x, int y) {
         return 0;
     int fx, fy;
     FramePosition(x, y, fx, fy);
+    ScriptCall call;
     handler(flags, fx, fy);
     return 1;
 }
@@ -66,6 +68,7 @@ int BRACKWEN_CALL MouseUp(int flags, int x, int y) {
         return 0;
     int fx, fy;
     FramePosition(x, y, fx, fy);
+    ScriptCall call;
     handler(flags, fx, fy);
     return 1;
 }
@@ -78,6 +81,7 @@ int BRACKWEN_CALL MouseMove(int x, int y) {
         return 0;
     int fx, fy;
     FramePosition(x, y, fx, fy);
+    ScriptCall call;
     handler(fx, fy);
     return 1;
 }
@@ -86,6 +90,7 @@ int BRACKWEN_CALL MouseWheel(int delta) {
     const ScripterOnMouseWheelFunction handler = TheScripterModule.onMouseWheel;
     if (!handler)
         return 0;
+    ScriptCall call;
     handler(delta);
     return 1;
 }
@@ -95,6 +100,7 @@ int BRACKWEN_CALL KeyDown(int code) {
     const ScripterOnKeyDownFunction handler = TheScripterModule.onKeyDown;
     if (!handler)
         return 0;
+    ScriptCall call;
     handler(code);
     return 1;
 }
@@ -104,6 +110,7 @@ int BRACKWEN_CALL KeyUp(int code) {
     const ScripterOnKeyUpFunction handler = TheScripterModule.onKeyUp;
     if (!handler)
         return 0;
+    ScriptCall call;
     handler(code);
     return 1;
 }
@@ -112,6 +119,7 @@ int BRACKWEN_CALL Exit(void) {
     const ScripterOnExitFunction handler = TheScripterModule.onExit;
     if (!handler)
         return 0;
+    ScriptCall call;
     handler();
     return 1;
 }

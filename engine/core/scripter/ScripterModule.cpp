@@ -15,13 +15,43 @@
 namespace {
 constexpr const wchar_t* Source = L"Brackwen.Brackwen.ScripterModule";
 
+thread_local int scriptCallsOnThisThread = 0;
+
+// Whether the calling thread may stop the frame thread (and, when 'unloads', free the
+// module) now; reports why not. Waiting for the frame thread from itself, or while holding
+// the lock its frame needs, would never end; freeing the module from inside one of its own
+// calls would return into freed code.
+bool MayStop(const ScripterModule& module, const wchar_t* function, bool unloads) {
+    if (module.OnFrameThread()) {
+        ThrowErrorMessage(Source, L"%s はフレームスレッドからは呼び出せません", function);
+        return false;
+    }
+    const HANDLE thread = module.Handle();
+    if (thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT &&
+        CurrentThreadHoldsRootLayerLock()) {
+        ThrowErrorMessage(Source, L"%s は RootLayerLock を保持したまま呼び出せません", function);
+        return false;
+    }
+    if (unloads && ScriptCall::Inside()) {
+        ThrowErrorMessage(Source, L"%s はスクリプターモジュールの呼び出し中には呼び出せません",
+                          function);
+        return false;
+    }
+    return true;
+}
+
 // One frame's draw phase, under RootLayerLock; the script asks to stop through its result.
 void DrawFrame(ScripterModule& module, FrameSteps& steps) {
     LockGuard guard(RootLayerLock);
     BeginDrawFrameBuffer();
     steps.FillOverlayBackground();
     const ScripterUpdateFrameFunction updateFrame = module.updateFrame;
-    if (!updateFrame || updateFrame() == 0)
+    int keepGoing = 0;
+    if (updateFrame) {
+        ScriptCall call;
+        keepGoing = updateFrame();
+    }
+    if (keepGoing == 0)
         module.RequestStop();
     if (steps.TransitionRequested())
         steps.StepTransition();
@@ -36,6 +66,21 @@ void DrawFrame(ScripterModule& module, FrameSteps& steps) {
 } // namespace
 
 ScripterModule TheScripterModule;
+
+ScriptCall::ScriptCall() {
+    ++scriptCallsOnThisThread;
+}
+ScriptCall::~ScriptCall() {
+    --scriptCallsOnThisThread;
+}
+bool ScriptCall::Inside() {
+    return scriptCallsOnThisThread > 0;
+}
+
+bool ScripterModule::OnFrameThread() const {
+    const HANDLE thread = Handle();
+    return thread && GetThreadId(thread) == GetCurrentThreadId();
+}
 
 ScripterModule::~ScripterModule() {
     Stop();
@@ -101,8 +146,10 @@ void ScripterModule::Run() {
 
     steps.TearDownTransition();
     steps.TearDownOverlay();
-    if (const ScripterTerminateFunction function = terminate)
+    if (const ScripterTerminateFunction function = terminate) {
+        ScriptCall call;
         function();
+    }
     TheSoundModule.Terminate();
     PostMessageW(TheDisplayState.window, WM_DESTROY, 0, 0);
 }
@@ -111,6 +158,8 @@ extern "C" {
 
 int BRACKWEN_CALL InitializeScripter(intptr_t argument) {
     ScripterModule& module = TheScripterModule;
+    if (!MayStop(module, L"InitializeScripter", false))
+        return 0;
     CreateFrameBuffer();
     module.StopFrameThread();
     if (!module.IsLoaded()) {
@@ -123,7 +172,12 @@ int BRACKWEN_CALL InitializeScripter(intptr_t argument) {
     const ScripterInitializeFunction initialize = module.initialize;
     if (!initialize)
         return 0;
-    if (initialize(argument, TheDisplayState.rootLayer) == 0)
+    int initialized;
+    {
+        ScriptCall call;
+        initialized = initialize(argument, TheDisplayState.rootLayer);
+    }
+    if (initialized == 0)
         return 0;
     module.Start();
     if (!module.Handle()) {
@@ -134,6 +188,8 @@ int BRACKWEN_CALL InitializeScripter(intptr_t argument) {
 }
 
 void BRACKWEN_CALL TerminateScripter(void) {
+    if (!MayStop(TheScripterModule, L"TerminateScripter", true))
+        return;
     TheScripterModule.StopFrameThread();
     TheScripterModule.Unload();
     DeleteFrameBuffer();

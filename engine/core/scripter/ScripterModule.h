@@ -19,6 +19,8 @@ public:
     // Stops and joins the frame thread. The waiting thread answers messages sent to it
     // meanwhile, so that a frame thread sending to the program's window finishes.
     void StopFrameThread();
+    // Whether the calling thread is the frame thread.
+    bool OnFrameThread() const;
 
     ScripterInitializeFunction initialize = nullptr;
     ScripterTerminateFunction terminate = nullptr;
@@ -37,3 +39,14 @@ public:
 };
 
 extern ScripterModule TheScripterModule;
+
+// Marks a call into the scripter module on the calling thread for as long as it lasts: the
+// module must not be unloaded under a call that is still inside it.
+class ScriptCall {
+public:
+    ScriptCall();
+    ~ScriptCall();
+    ScriptCall(const ScriptCall&) = delete;
+    ScriptCall& operator=(const ScriptCall&) = delete;
+    static bool Inside();
+};

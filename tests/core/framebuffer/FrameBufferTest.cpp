@@ -57,7 +57,11 @@ const DisplayEnvironment FakeEnvironment = {
                                    mode ? mode->dmDisplayFrequency : 0});
         return DISP_CHANGE_SUCCESSFUL;
     },
-    [](int index) { return index == SM_CXSCREEN ? desktop.width : desktop.height; }};
+    [](int index) { return index == SM_CXSCREEN ? desktop.width : desktop.height; },
+    [](HWND, int& width, int& height) {
+        width = desktop.width;
+        height = desktop.height;
+    }};
 
 class FrameBufferTest : public ::testing::Test {
 protected:

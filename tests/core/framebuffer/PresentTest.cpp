@@ -141,7 +141,11 @@ const DisplayEnvironment SizedScreen = {
     },
     [](DWORD, DEVMODEW*) -> BOOL { return FALSE; },
     [](DEVMODEW*, DWORD) -> LONG { return DISP_CHANGE_SUCCESSFUL; },
-    [](int index) { return index == SM_CXSCREEN ? screenWidth : screenHeight; }};
+    [](int index) { return index == SM_CXSCREEN ? screenWidth : screenHeight; },
+    [](HWND, int& width, int& height) {
+        width = screenWidth;
+        height = screenHeight;
+    }};
 
 class PresentedBandsTest : public PresentTest, public ::testing::WithParamInterface<ScreenCase> {};
 

@@ -10,7 +10,7 @@
 namespace {
 std::mutex callsMutex;
 std::vector<RecordedCall> calls;
-FixtureBehaviour behaviour = {0, nullptr, 1, nullptr};
+FixtureBehaviour behaviour = {0, nullptr, 1, nullptr, nullptr};
 constexpr UINT InvokeMessage = WM_APP + 1;
 constexpr UINT EndMessage = WM_APP + 2;
 constexpr DWORD HostStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -30,7 +30,7 @@ namespace recording {
 void Reset() {
     std::lock_guard<std::mutex> lock(callsMutex);
     calls.clear();
-    behaviour = {0, nullptr, 1, nullptr};
+    behaviour = {0, nullptr, 1, nullptr, nullptr};
 }
 std::vector<RecordedCall> Calls() {
     std::lock_guard<std::mutex> lock(callsMutex);
