@@ -1,6 +1,7 @@
 // Reading whole archives through the stream exports against ReadFile of the same byte ranges of
 // the same file, and the cost of opening by name in a large archive against a small one.
 // Archives are generated in a temporary folder and removed afterwards.
+#include "BenchClock.h"
 #include "BrackwenStream.h"
 #include "MurWriter.h"
 #include "TempFolder.h"
@@ -17,17 +18,6 @@ namespace {
 constexpr uint32_t KiB = 1024, MiB = 1024 * 1024;
 constexpr uint32_t ReadSize = 64 * KiB;
 constexpr int Rounds = 7;
-
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Placed {
     std::wstring name;
@@ -77,7 +67,7 @@ std::vector<murtest::IndexRecord> LargeEntries() {
 
 double ThroughStreams(const std::wstring& stem, const std::vector<Placed>& entries,
                       std::vector<char>& buffer) {
-    const double start = NowMs();
+    const double start = BenchNowMs();
     for (const Placed& entry : entries) {
         StreamHandle* handle = OpenStream((stem + L"/" + entry.name).c_str(), OpenRead);
         if (!handle) {
@@ -91,12 +81,12 @@ double ThroughStreams(const std::wstring& stem, const std::vector<Placed>& entri
         if (total != entry.size)
             std::printf("short entry read\n");
     }
-    return NowMs() - start;
+    return BenchNowMs() - start;
 }
 
 double ThroughReadFile(const std::wstring& path, const std::vector<Placed>& entries,
                        std::vector<char>& buffer) {
-    const double start = NowMs();
+    const double start = BenchNowMs();
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr);
     for (const Placed& entry : entries) {
@@ -112,7 +102,7 @@ double ThroughReadFile(const std::wstring& path, const std::vector<Placed>& entr
         }
     }
     CloseHandle(file);
-    return NowMs() - start;
+    return BenchNowMs() - start;
 }
 
 void CompareReads(const TempFolder& folder, uint16_t version, const std::vector<Placed>& entries,
@@ -139,10 +129,10 @@ double OpenAndClose(const wchar_t* stem, uint32_t count, int calls) {
     std::vector<std::wstring> paths;
     for (int i = 0; i < calls; ++i)
         paths.push_back(std::wstring(stem) + L"/name" + std::to_wstring(random() % count));
-    const double start = NowMs();
+    const double start = BenchNowMs();
     for (const std::wstring& path : paths)
         CloseStream(OpenStream(path.c_str(), OpenRead));
-    return NowMs() - start;
+    return BenchNowMs() - start;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // What the benchmark program and its scripter module share inside one process: the
 // program hands the record to InitializeScripter, the module gets it in Initialize.
 
+#include "BenchClock.h"
+
 #include <cstdint>
 
 // The picture drawn in both loops: half-transparent, premultiplied.
@@ -15,14 +17,3 @@ struct BenchRun {
     static constexpr int MaxFrames = 200000;
     double* frameStarts = nullptr; // milliseconds, one per UpdateFrame
 };
-
-inline double BenchNowMs() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / frequency;
-}

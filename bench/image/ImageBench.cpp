@@ -2,6 +2,7 @@
 // tone correction against a plain read-and-write pass over the same rows, SaveImageLayer
 // against one WriteFile of as many bytes, and LoadImageLayer of a PNG from an archive
 // against GDI+ decoding the same bytes from memory.
+#include "BenchClock.h"
 #include "BrackwenImage.h"
 #include "BrackwenStream.h"
 #include "ImageFiles.h"
@@ -24,24 +25,13 @@ constexpr int Width = 1280;
 constexpr int Height = 720;
 constexpr int Rounds = 7;
 
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // The best of Rounds runs of work, in milliseconds.
 template <typename Work> double Best(Work work) {
     double best = 1e300;
     for (int r = 0; r < Rounds; ++r) {
-        const double start = NowMs();
+        const double start = BenchNowMs();
         work();
-        best = std::min(best, NowMs() - start);
+        best = std::min(best, BenchNowMs() - start);
     }
     return best;
 }

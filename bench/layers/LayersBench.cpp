@@ -1,6 +1,7 @@
 // Drawing built-in layers at 1280 x 720: DrawLayer in alpha and copy mode against AlphaBlend
 // and BitBlt of the same two DIB sections, and the rule-mask blend against a plain
 // per-pixel copy over the same rows.
+#include "BenchClock.h"
 #include "BrackwenLayer.h"
 #include "layer/DefaultLayer.h"
 
@@ -15,17 +16,6 @@ constexpr int Height = 720;
 constexpr int Draws = 200;
 constexpr int Rounds = 8;
 
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 uint32_t** Rows(LayerRecord* layer) {
     return reinterpret_cast<uint32_t**>(layer->Invoke(layer, LAYER_COMMAND_GET_LINE_BUFFER, 0, 0));
 }
@@ -39,11 +29,11 @@ void Give(LayerRecord* layer, HDC dc) {
 
 // Milliseconds per call of Draws calls.
 template <typename Body> double Round(Body body) {
-    const double start = NowMs();
+    const double start = BenchNowMs();
     for (int i = 0; i < Draws; ++i)
         body();
     GdiFlush();
-    return (NowMs() - start) / Draws;
+    return (BenchNowMs() - start) / Draws;
 }
 
 // The best round of each, the two taking turns so that both see the same machine.

@@ -1,4 +1,5 @@
 // The real frame pacer at 55 FPS against a plain Sleep(18) loop, with light and heavy frames.
+#include "BenchClock.h"
 #include "pacing/FrameStatistics.h"
 
 #include <algorithm>
@@ -14,17 +15,6 @@ constexpr uint32_t Fps = 55;
 constexpr double SlotMs = 1000.0 / Fps;
 constexpr double RunSeconds = 10.0;
 
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 double ThreadCpuMs() {
     FILETIME created, exited, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
@@ -35,8 +25,8 @@ double ThreadCpuMs() {
 }
 
 void Work(double ms) {
-    const double end = NowMs() + ms;
-    while (NowMs() < end) {
+    const double end = BenchNowMs() + ms;
+    while (BenchNowMs() < end) {
     }
 }
 
@@ -50,9 +40,9 @@ struct Result {
 template <typename Wait> Result Measure(double workMs, Wait wait) {
     std::vector<double> starts;
     double waitCpu = 0;
-    const double begin = NowMs();
-    while (NowMs() - begin < RunSeconds * 1000) {
-        starts.push_back(NowMs());
+    const double begin = BenchNowMs();
+    while (BenchNowMs() - begin < RunSeconds * 1000) {
+        starts.push_back(BenchNowMs());
         Work(workMs);
         const double cpu = ThreadCpuMs();
         wait();
