@@ -139,9 +139,9 @@ LRESULT CALLBACK TestHostWindow::Procedure(HWND window, UINT message, WPARAM wPa
         (*reinterpret_cast<const std::function<void()>*>(lParam))();
         return 0;
     case WM_USER:
+        NotifyFrameBuffer();
         if (self)
             InterlockedIncrement(&self->notifyCount_);
-        NotifyFrameBuffer();
         return 0;
     case WM_DESTROY:
         if (self) {

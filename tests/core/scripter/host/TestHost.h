@@ -47,6 +47,7 @@ public:
     void Invoke(const std::function<void()>& work);
     // Whether WM_DESTROY arrived; waits up to the time-out.
     bool WaitForDestroy(DWORD milliseconds = 10000);
+    // How many NotifyFrameBuffer calls have returned.
     int NotifyCount() const { return notifyCount_; }
 
 private:
