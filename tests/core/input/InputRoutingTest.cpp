@@ -21,13 +21,16 @@ protected:
         SetSoundModule(L"RecordingSound.dll");
         SetMaxFPS(100);
         InitializeDesplay(host.Window(), 1);
-        // The mapping alone, without layers: the window's client area at twice the frame.
+        TheDisplayState.frameBuffer = MappingOnly(host.Window());
+    }
+    // The mapping alone, without layers: the window's client area at twice the frame.
+    static FrameBuffer* MappingOnly(HWND window) {
         auto* frameBuffer = new FrameBufferGDI;
-        frameBuffer->window = host.Window();
+        frameBuffer->window = window;
         frameBuffer->windowMode = 0;
         frameBuffer->mappedRect = {0, 0, 1280, 720};
         frameBuffer->frameRect = {0, 0, 640, 360};
-        TheDisplayState.frameBuffer = frameBuffer;
+        return frameBuffer;
     }
     void TearDown() override {
         host.Invoke([] { TerminateScripter(); });
@@ -135,11 +138,31 @@ TEST_F(InputRoutingTest, MissingHandlersReturnZeroButKeepThePosition) {
     Start();
     int results = -1;
     host.Invoke([&] {
-        results = MouseMove(600, 400) + MouseDown(1, 2, 2) + MouseUp(1, 2, 2) + MouseWheel(1) +
+        results = MouseDown(1, 9, 9) + MouseUp(1, 9, 9) + MouseMove(8, 8) + MouseWheel(1) +
                   KeyDown('A') + KeyUp('A') + Exit();
     });
     EXPECT_EQ(0, results);
     EXPECT_TRUE(recording::Calls("script", "OnMouseDown").empty());
+
+    // The position kept from the move is where a later Shift is reported, with a script
+    // that has the handler; all on the window's thread at once, so that no move of the
+    // virtual pointer comes in between.
+    host.Invoke([&] {
+        MouseMove(2, 4);
+        TerminateScripter();
+        SetScripterModule(L"RecordingScript.dll");
+        TheDisplayState.frameBuffer = MappingOnly(host.Window());
+        if (InitializeScripter(0) != 1)
+            return;
+        SetKeys({VK_SHIFT});
+        results = KeyDown(VK_SHIFT);
+    });
+    EXPECT_EQ(1, results);
+    const auto down = recording::Calls("script", "OnMouseDown");
+    ASSERT_EQ(1u, down.size());
+    EXPECT_EQ(MK_SHIFT, down[0].a);
+    EXPECT_EQ(1, down[0].b);
+    EXPECT_EQ(2, down[0].c);
 }
 
 TEST(InputWithoutScriptTest, EveryExportReturnsZero) {

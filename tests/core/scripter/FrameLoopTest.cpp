@@ -3,6 +3,7 @@
 #include "BrackwenScripter.h"
 #include "BrackwenSettings.h"
 #include "TestHost.h"
+#include "display/DisplayState.h"
 #include "state/EngineState.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,13 @@ TEST_P(FrameLoopTest, PacesAndPresentsOncePerFrame) {
     ASSERT_EQ(1, result);
     ASSERT_TRUE(host.WaitForDestroy());
     host.Invoke([] { TerminateScripter(); });
-    TerminateDesplay();
     EXPECT_EQ(GetParam().frames, TheEngineState.frameStatistics.counter.load());
+    // Nothing names the layers of the deleted frame buffer, and they are gone.
+    EXPECT_EQ(nullptr, TheDisplayState.frameBuffer.load());
+    EXPECT_EQ(nullptr, TheDisplayState.rootLayer.load());
+    EXPECT_EQ(nullptr, TheDisplayState.borderLayer.load());
+    EXPECT_EQ(0, TheEngineState.layerManager.DefaultLive());
+    TerminateDesplay();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FrameLoopTest,

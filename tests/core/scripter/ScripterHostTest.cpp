@@ -342,7 +342,9 @@ TEST_F(ScripterHostTest, HandlersGoWithTheModule) {
     int results = 0;
     host.Invoke([&] { results = MouseDown(1, 2, 3) + KeyDown(65) + MouseWheel(120) + Exit(); });
     EXPECT_EQ(0, results);
-    EXPECT_TRUE(recording::Calls().empty());
+    // Only the script's calls count: the window's WM_QUIT may still come in.
+    for (const RecordedCall& c : recording::Calls())
+        EXPECT_NE("script", c.module) << c.call;
 
     // A failed reload leaves nothing to call either.
     SetScripterModule(L"Missing.dll");
