@@ -4,6 +4,7 @@
 #include "TestHost.h"
 #include "display/DisplayState.h"
 #include "framebuffer/DisplayEnvironment.h"
+#include "framebuffer/FrameBuffer.h"
 #include "layer/LayerCalls.h"
 #include "state/EngineState.h"
 
@@ -170,5 +171,71 @@ INSTANTIATE_TEST_SUITE_P(Screens, PresentedBandsTest,
                          ::testing::Values(ScreenCase{1920, 1080}, ScreenCase{Width, Height},
                                            ScreenCase{200, 100}, ScreenCase{400, 120},
                                            ScreenCase{100, 300}));
+
+} // namespace
+
+namespace {
+
+// A desktop of 640 x 480 with one mode: full screen with EnlargeFit maps the 320 x 200 frame
+// onto (0, 40, 640, 440), bands of 40 above and below.
+const DisplayEnvironment SmallDesktop = {
+    [](HWND, int& depth, int& width, int& height) {
+        depth = 32;
+        width = 640;
+        height = 480;
+    },
+    [](DWORD index, DEVMODEW* mode) -> BOOL {
+        if (index > 0)
+            return FALSE;
+        mode->dmPelsWidth = 640;
+        mode->dmPelsHeight = 480;
+        mode->dmBitsPerPel = 32;
+        return TRUE;
+    },
+    [](DEVMODEW*, DWORD) -> LONG { return DISP_CHANGE_SUCCESSFUL; },
+    [](int index) { return index == SM_CXSCREEN ? 640 : 480; },
+    [](HWND, int& width, int& height) {
+        width = 640;
+        height = 480;
+    }};
+
+void FillClient(HWND window, COLORREF colour) {
+    HDC dc = GetDC(window);
+    HBRUSH brush = CreateSolidBrush(colour);
+    const RECT all = {0, 0, 640, 480};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+}
+
+TEST_F(PresentTest, FullScreenStretchesTheFrameAndPaintsTheMarginsTwice) {
+    SetDisplayEnvironment(&SmallDesktop);
+    SetWindowMode(1);
+    host.Invoke([] { NotifyFrameBuffer(); });
+    ASSERT_EQ(1, GetWindowMode());
+    RECT mapped = {};
+    GetMappedFrameRect(&mapped);
+    ASSERT_EQ(40, mapped.top);
+    ASSERT_EQ(440, mapped.bottom);
+    Paint(root);
+    constexpr uint32_t White = 0xFFFFFF, DarkGray = 0x404040;
+    for (int present = 1; present <= 3; ++present) {
+        FillClient(host.Window(), RGB(255, 255, 255));
+        ASSERT_EQ(1, UpdateFrameBuffer());
+        const std::vector<uint32_t> shown = ReadClient(host.Window(), 640, 480);
+        const uint32_t margin = present < 3 ? DarkGray : White;
+        EXPECT_EQ(margin, shown[10 * 640 + 100] & 0xFFFFFF) << "present " << present;
+        EXPECT_EQ(margin, shown[470 * 640 + 600] & 0xFFFFFF) << "present " << present;
+        int wrong = 0;
+        for (int y = 0; y < Height; y += 7)
+            for (int x = 0; x < Width; x += 5)
+                wrong +=
+                    (shown[(40 + 2 * y) * 640 + 2 * x] & 0xFFFFFF) != (Pattern(x, y) & 0xFFFFFF);
+        EXPECT_EQ(0, wrong) << "present " << present;
+    }
+    SetWindowMode(0);
+    host.Invoke([] { NotifyFrameBuffer(); });
+    EXPECT_EQ(0, GetWindowMode());
+}
 
 } // namespace
