@@ -291,6 +291,16 @@ int32_t BRACKWEN_CALL Draw(LayerRecord* layer, LayerRecord* dst, int32_t dx, int
         dh > 0)
         return CopyRows(src, Data(dst), {dx, dy, dw, dh}, {sx, sy, sw, sh}) ? 1 : 0;
 
+    // A copy or blend that lands wholly off a built-in layer changes nothing, as GDI's own
+    // clipping would find: no device contexts for it (the frame's bands are drawn so).
+    if (src->blendMode != BlendMask && dst->Invoke == Invoke && dw > 0 && dh > 0 &&
+        src->bitmap && Data(dst)->bitmap) {
+        const DefaultLayerRecord* target = Data(dst);
+        if (int64_t{dx} + dw <= 0 || int64_t{dy} + dh <= 0 || dx >= target->width ||
+            dy >= target->height)
+            return 1;
+    }
+
     HDC source = reinterpret_cast<HDC>(LayerInvoke(layer, LAYER_COMMAND_GET_DC));
     HDC destination = source ? reinterpret_cast<HDC>(LayerInvoke(dst, LAYER_COMMAND_GET_DC)) : 0;
     if (!source || !destination) {

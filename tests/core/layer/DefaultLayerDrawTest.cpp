@@ -111,7 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BlitCase{"ends off the layer", 2, 2, 3, 2, 0, 0, 3, 2, "..../..../..ab"},
                       BlitCase{"part of the source", 0, 0, 2, 1, 1, 1, 2, 1, "ef../..../...."},
                       BlitCase{"doubled", 0, 0, 4, 2, 0, 0, 2, 1, "aabb/aabb/...."},
-                      BlitCase{"halved", 0, 0, 1, 1, 0, 0, 2, 2, "a.../..../...."}),
+                      BlitCase{"halved", 0, 0, 1, 1, 0, 0, 2, 2, "a.../..../...."},
+                      BlitCase{"stretched, ends at the left edge", -4, 0, 4, 2, 0, 0, 2, 1,
+                               "..../..../...."},
+                      BlitCase{"stretched, one column on", -3, 0, 4, 2, 0, 0, 2, 1,
+                               "b.../b.../...."},
+                      BlitCase{"stretched, begins at the right edge", 4, 0, 4, 2, 0, 0, 2, 1,
+                               "..../..../...."},
+                      BlitCase{"stretched, below the bottom", 0, 3, 4, 2, 0, 0, 2, 1,
+                               "..../..../...."},
+                      BlitCase{"stretched, last row on", 0, 2, 4, 2, 0, 0, 2, 1,
+                               "..../..../aabb"}),
     [](const ::testing::TestParamInfo<BlitCase>& info) { return std::to_string(info.index); });
 
 // Alpha mode with opaque pixels ('r' named source pixels over blue): the visible part of a
