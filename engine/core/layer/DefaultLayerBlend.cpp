@@ -11,9 +11,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 int64_t CeilDiv(int64_t a, int64_t b) {
     return -FloorDiv(-a, b);
 }
-int64_t RoundDiv(int64_t a, int64_t b) {
-    return FloorDiv(2 * a + b, 2 * b);
-}
 
 // One axis of ClipBlit: destination d, dl in a destination of size dn; source s, sl in a
 // source of size sn. Destination pixel u shows source position s + (u - d) * sl / dl.
