@@ -3,8 +3,10 @@
 #include "Brackwen.h"
 #include "ImageFiles.h"
 #include "MurWriter.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -28,10 +30,16 @@ void Put(const std::wstring& name, const std::vector<uint8_t>& bytes) {
 }
 
 // The pictures in the game folder and in the archive imagefiles.mur, mounted before any
-// test runs.
+// test runs. The game folder is a folder of this run's own, so that nothing else sees its
+// files and archive.
 class GameFolder : public ::testing::Environment {
 public:
     void SetUp() override {
+        wchar_t previous[MAX_PATH + 1] = {};
+        GetCurrentDirectoryW(MAX_PATH, previous);
+        previous_ = previous;
+        folder_.reset(new TempFolder(L"imagefiles"));
+        ASSERT_TRUE(SetCurrentDirectoryW(folder_->Path().c_str()));
         const Picture stripes = imagetest::Stripes(5, 3);
         const Picture halves = imagetest::Halves(32, 16, Red, Blue);
         const std::vector<uint8_t> png = imagetest::Encode(stripes, L"image/png");
@@ -58,7 +66,13 @@ public:
             DeleteFileW(name.c_str());
         // A read miss under the archive's name leaves that folder made in the game folder.
         RemoveDirectoryW(ArchiveStem.c_str());
+        SetCurrentDirectoryW(previous_.c_str());
+        folder_.reset();
     }
+
+private:
+    std::wstring previous_;
+    std::unique_ptr<TempFolder> folder_;
 };
 
 const ::testing::Environment* const gameFolder =
