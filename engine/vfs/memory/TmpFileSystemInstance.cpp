@@ -1,5 +1,6 @@
 #include "memory/TmpFileSystemInstance.h"
 
+#include "base/PathWalk.h"
 #include "memory/MemoryStreamInstance.h"
 #include "mount/PathFunctions.h"
 
@@ -20,27 +21,9 @@ void TmpFileSystemInstance::ResetRoot() {
 }
 
 TmpFileNode* TmpFileSystemInstance::FindNode(const std::wstring& path) const {
-    TmpFileNode* node = root_.get();
-    size_t begin = 0;
-    for (;;) {
-        size_t end = path.find(L'/', begin);
-        if (end == std::wstring::npos) {
-            if (begin == path.size())
-                break;
-            end = path.size();
-        }
-        if (node->IsFile())
-            return nullptr;
-        node = node->FindChild(path.substr(begin, end - begin));
-        if (!node)
-            return nullptr;
-        if (end == path.size())
-            break;
-        begin = end + 1;
-    }
-    if (!path.empty() && path.back() == L'/' && node->IsFile())
-        return nullptr;
-    return node;
+    return WalkPath(
+        root_.get(), path, [](TmpFileNode* node) { return node->IsFile(); },
+        [](TmpFileNode* node, const std::wstring& name) { return node->FindChild(name); });
 }
 
 uint32_t TmpFileSystemInstance::Iterate(const std::wstring& path,

@@ -1,6 +1,7 @@
 #include "mur/MURFileSystem.h"
 
 #include "base/Exceptions.h"
+#include "base/PathWalk.h"
 #include "base/SharedReference.h"
 #include "mount/FileSystem.h"
 #include "mount/PathFunctions.h"
@@ -57,35 +58,21 @@ FileNode* MURFileSystem::MakeFileNode(const IndexEntry& entry, const std::wstrin
 }
 
 FileNode* MURFileSystem::Find(const std::wstring& path) {
-    FileNode* node = root_.get();
-    size_t begin = 0;
-    for (;;) {
-        size_t end = path.find(L'/', begin);
-        if (end == std::wstring::npos) {
-            if (begin == path.size())
-                break;
-            end = path.size();
-        }
-        if (node->type == FileNode::File)
-            return nullptr;
-        const std::wstring component = path.substr(begin, end - begin);
+    const auto isFile = [](FileNode* node) { return node->type == FileNode::File; };
+    // Entries are sorted by name without regard to case; a node is made at its first visit.
+    const auto child = [this](FileNode* node, const std::wstring& name) -> FileNode* {
         std::vector<IndexEntry>& entries = *node->entries;
-        const auto run = std::equal_range(entries.begin(), entries.end(), component, EntryBefore());
+        const auto run = std::equal_range(entries.begin(), entries.end(), name, EntryBefore());
         if (run.first == run.second)
             return nullptr;
         IndexEntry& entry = *run.first;
         if (!entry.node)
-            entry.node.reset(MakeFileNode(entry, component));
+            entry.node.reset(MakeFileNode(entry, name));
         if (!entry.node->parent)
             entry.node->parent = node;
-        node = entry.node.get();
-        if (end == path.size())
-            break;
-        begin = end + 1;
-    }
-    if (!path.empty() && path.back() == L'/' && node->type == FileNode::File)
-        return nullptr;
-    return node;
+        return entry.node.get();
+    };
+    return Nollen::WalkPath(root_.get(), path, isFile, child);
 }
 
 uint32_t MURFileSystem::Iterate(const std::wstring& path,
