@@ -31,96 +31,66 @@ int MouseKeyFlags() {
     return flags;
 }
 
+// Calls a script handler as the input exports do: 0 when the script has none, else 1.
+template <typename Handler, typename... Arguments>
+int CallScript(Handler handler, Arguments... arguments) {
+    if (!handler)
+        return 0;
+    ScriptCall call;
+    handler(arguments...);
+    return 1;
+}
+
+// A mouse handler with the client point taken to the frame, remembered for later reports.
+template <typename Handler, typename... Leading>
+int CallAtFramePoint(Handler handler, int x, int y, Leading... leading) {
+    lastMouseX = x;
+    lastMouseY = y;
+    if (!handler)
+        return 0;
+    int fx, fy;
+    FramePosition(x, y, fx, fy);
+    return CallScript(handler, leading..., fx, fy);
+}
+
 // Shift and Ctrl reach the script as a mouse-down at the last mouse position.
 void ReportModifier(int code) {
     if (code != VK_SHIFT && code != VK_CONTROL)
         return;
     const int flags = MouseKeyFlags();
-    if (const ScripterOnMouseDownFunction handler = TheScripterModule.onMouseDown) {
-        int fx, fy;
-        FramePosition(lastMouseX, lastMouseY, fx, fy);
-        ScriptCall call;
-        handler(flags, fx, fy);
-    }
+    CallAtFramePoint(TheScripterModule.onMouseDown, lastMouseX, lastMouseY, flags);
 }
 } // namespace
 
 extern "C" {
 
 int BRACKWEN_CALL MouseDown(int flags, int x, int y) {
-    lastMouseX = x;
-    lastMouseY = y;
-    const ScripterOnMouseDownFunction handler = TheScripterModule.onMouseDown;
-    if (!handler)
-        return 0;
-    int fx, fy;
-    FramePosition(x, y, fx, fy);
-    ScriptCall call;
-    handler(flags, fx, fy);
-    return 1;
+    return CallAtFramePoint(TheScripterModule.onMouseDown, x, y, flags);
 }
 
 int BRACKWEN_CALL MouseUp(int flags, int x, int y) {
-    lastMouseX = x;
-    lastMouseY = y;
-    const ScripterOnMouseUpFunction handler = TheScripterModule.onMouseUp;
-    if (!handler)
-        return 0;
-    int fx, fy;
-    FramePosition(x, y, fx, fy);
-    ScriptCall call;
-    handler(flags, fx, fy);
-    return 1;
+    return CallAtFramePoint(TheScripterModule.onMouseUp, x, y, flags);
 }
 
 int BRACKWEN_CALL MouseMove(int x, int y) {
-    lastMouseX = x;
-    lastMouseY = y;
-    const ScripterOnMouseMoveFunction handler = TheScripterModule.onMouseMove;
-    if (!handler)
-        return 0;
-    int fx, fy;
-    FramePosition(x, y, fx, fy);
-    ScriptCall call;
-    handler(fx, fy);
-    return 1;
+    return CallAtFramePoint(TheScripterModule.onMouseMove, x, y);
 }
 
 int BRACKWEN_CALL MouseWheel(int delta) {
-    const ScripterOnMouseWheelFunction handler = TheScripterModule.onMouseWheel;
-    if (!handler)
-        return 0;
-    ScriptCall call;
-    handler(delta);
-    return 1;
+    return CallScript(TheScripterModule.onMouseWheel, delta);
 }
 
 int BRACKWEN_CALL KeyDown(int code) {
     ReportModifier(code);
-    const ScripterOnKeyDownFunction handler = TheScripterModule.onKeyDown;
-    if (!handler)
-        return 0;
-    ScriptCall call;
-    handler(code);
-    return 1;
+    return CallScript(TheScripterModule.onKeyDown, code);
 }
 
 int BRACKWEN_CALL KeyUp(int code) {
     ReportModifier(code);
-    const ScripterOnKeyUpFunction handler = TheScripterModule.onKeyUp;
-    if (!handler)
-        return 0;
-    ScriptCall call;
-    handler(code);
-    return 1;
+    return CallScript(TheScripterModule.onKeyUp, code);
 }
 
 int BRACKWEN_CALL Exit(void) {
-    const ScripterOnExitFunction handler = TheScripterModule.onExit;
-    if (!handler)
-        return 0;
-    ScriptCall call;
-    handler();
-    return 1;
+    return CallScript(TheScripterModule.onExit);
 }
 }
