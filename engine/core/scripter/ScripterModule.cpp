@@ -4,6 +4,7 @@
 #include "BrackwenError.h"
 #include "BrackwenSound.h"
 #include "display/DisplayState.h"
+#include "display/EngineLayers.h"
 #include "framebuffer/FrameBuffer.h"
 #include "modules/ModulePath.h"
 #include "scripter/FrameSteps.h"
@@ -193,5 +194,7 @@ void BRACKWEN_CALL TerminateScripter(void) {
     TheScripterModule.StopFrameThread();
     TheScripterModule.Unload();
     DeleteFrameBuffer();
+    // The script has had its Terminate and is gone: nothing can hold a retired root now.
+    DestroyRetiredRootLayers();
 }
 }
