@@ -148,10 +148,10 @@ const MAT2& Font::Matrix() const {
     return vertical_ ? VerticalMatrix : HorizontalMatrix;
 }
 
-uint32_t Font::GetGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, bool gray) {
-    const UINT format = gray ? GGO_GRAY8_BITMAP : GGO_BITMAP;
+uint32_t Font::QueryGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, bool gray) {
     *metrics = {};
-    const DWORD n = GetGlyphOutlineW(dc, ch, format, metrics, 0, nullptr, &Matrix());
+    const DWORD n = GetGlyphOutlineW(dc, ch, gray ? GGO_GRAY8_BITMAP : GGO_BITMAP, metrics, 0,
+                                     nullptr, &Matrix());
     if (n == GDI_ERROR) {
         *metrics = {};
         return 0;
@@ -159,11 +159,17 @@ uint32_t Font::GetGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, bool gray) {
     // A glyph is blitted only when its bitmap fills the box GDI reports.
     const uint64_t needed =
         static_cast<uint64_t>(GlyphPitch(*metrics, gray)) * metrics->gmBlackBoxY;
-    if (n == 0 || needed == 0 || n < needed || !Reserve(n))
-        return 0;
-    if (GetGlyphOutlineW(dc, ch, format, metrics, n, glyphs_, &Matrix()) == GDI_ERROR)
-        return 0;
-    return n;
+    return n != 0 && needed != 0 && n >= needed && n <= MaxGlyphBytes ? n : 0;
+}
+
+bool Font::FetchGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, uint32_t n, bool gray) {
+    return Reserve(n) && GetGlyphOutlineW(dc, ch, gray ? GGO_GRAY8_BITMAP : GGO_BITMAP, metrics, n,
+                                          glyphs_, &Matrix()) != GDI_ERROR;
+}
+
+uint32_t Font::GetGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, bool gray) {
+    const uint32_t n = QueryGlyph(dc, ch, metrics, gray);
+    return n && FetchGlyph(dc, ch, metrics, n, gray) ? n : 0;
 }
 
 bool Font::ClipRect(PixelBox& dst, PixelBox& src, int32_t width, int32_t height) {
@@ -217,8 +223,9 @@ void Font::Place(POINT& pen, uint32_t colour, wchar_t ch, bool gray) {
         Move(pen, vertical_, metrics_.tmHeight);
         return;
     }
+    // The bitmap is fetched only for a glyph that lands in a target it can be written to.
     GLYPHMETRICS glyph;
-    const uint32_t n = GetGlyph(dc_, ch, &glyph, gray);
+    const uint32_t n = QueryGlyph(dc_, ch, &glyph, gray);
     if (n != 0) {
         const int64_t left = static_cast<int64_t>(pen.x) + glyph.gmptGlyphOrigin.x +
                              (vertical_ ? metrics_.tmDescent : 0);
@@ -229,7 +236,8 @@ void Font::Place(POINT& pen, uint32_t colour, wchar_t ch, bool gray) {
         // A box wholly outside the target is skipped before its edges are narrowed to 32 bits.
         const bool usable = targetFormat_ == D3DFMT_A8R8G8B8 && targetBits_ && targetWidth_ > 0 &&
                             targetHeight_ > 0 && targetPitch_ / 4 >= targetWidth_;
-        if (usable && right > 0 && bottom > 0 && left < targetWidth_ && top < targetHeight_) {
+        if (usable && right > 0 && bottom > 0 && left < targetWidth_ && top < targetHeight_ &&
+            FetchGlyph(dc_, ch, &glyph, n, gray)) {
             PixelBox src = {0,
                             0,
                             static_cast<int32_t>(glyph.gmBlackBoxX),

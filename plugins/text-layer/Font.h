@@ -54,6 +54,9 @@ private:
     static POINT Displacement(const POINT& pen, int32_t x, int32_t y);
     void DrawString(POINT* advance, int32_t x, int32_t y, uint32_t colour, const wchar_t* text,
                     bool gray);
+    // The bytes of ch's bitmap as GetGlyph takes them (0: none to blit), without fetching it.
+    uint32_t QueryGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, bool gray);
+    bool FetchGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, uint32_t n, bool gray);
     bool Reserve(size_t bytes);
     const MAT2& Matrix() const;
 

@@ -1,20 +1,18 @@
 // The module's exports besides InstantiationLayer, and its entry point.
-#include "GlyphantModule.h"
+#include "BrackwenD3d9.h"
 
 #include <objbase.h>
 
 namespace {
 
+// Kept as the engine hands it over; text is drawn without the device, through the base
+// layer's own commands.
 d3d9::ID3d9Manager* manager = nullptr;
 
 // COM is given back only on the thread that started it here, and only when it was started.
 DWORD comThread = 0;
 
 } // namespace
-
-d3d9::ID3d9Manager* GlyphantManager() {
-    return manager;
-}
 
 extern "C" {
 

@@ -6,7 +6,7 @@ namespace {
 
 struct alignas(8) BlockHeader {
     int32_t baseSize;
-    int32_t reserved;
+    HDC glyphDc;
 };
 
 constexpr int32_t MaxBaseSize = 1 << 20;
@@ -34,8 +34,19 @@ LayerRecord* AllocateTextLayerBlock(int32_t baseSize) {
 }
 
 void FreeTextLayerBlock(LayerRecord* record) {
-    if (record)
-        std::free(HeaderOf(record));
+    if (!record)
+        return;
+    BlockHeader* header = HeaderOf(record);
+    if (header->glyphDc)
+        DeleteDC(header->glyphDc);
+    std::free(header);
+}
+
+HDC TextLayerGlyphDc(LayerRecord* record) {
+    BlockHeader* header = HeaderOf(record);
+    if (!header->glyphDc)
+        header->glyphDc = CreateCompatibleDC(nullptr);
+    return header->glyphDc;
 }
 
 TextLayerExtension* TextLayerExtensionOf(LayerRecord* record) {
