@@ -172,23 +172,26 @@ uint32_t Font::GetGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, bool gray) {
     return n && FetchGlyph(dc, ch, metrics, n, gray) ? n : 0;
 }
 
+namespace {
+
+// One axis of ClipRect: the destination span cut to [0, limit), the source span alike.
+void ClipAxis(int32_t& dstLow, int32_t& dstHigh, int32_t& srcLow, int32_t& srcHigh,
+              int32_t limit) {
+    if (dstLow < 0) {
+        srcLow -= dstLow;
+        dstLow = 0;
+    }
+    if (dstHigh > limit) {
+        srcHigh += limit - dstHigh;
+        dstHigh = limit;
+    }
+}
+
+} // namespace
+
 bool Font::ClipRect(PixelBox& dst, PixelBox& src, int32_t width, int32_t height) {
-    if (dst.left < 0) {
-        src.left -= dst.left;
-        dst.left = 0;
-    }
-    if (dst.right > width) {
-        src.right += width - dst.right;
-        dst.right = width;
-    }
-    if (dst.top < 0) {
-        src.top -= dst.top;
-        dst.top = 0;
-    }
-    if (dst.bottom > height) {
-        src.bottom += height - dst.bottom;
-        dst.bottom = height;
-    }
+    ClipAxis(dst.left, dst.right, src.left, src.right, width);
+    ClipAxis(dst.top, dst.bottom, src.top, src.bottom, height);
     return dst.right >= dst.left && dst.bottom >= dst.top;
 }
 

@@ -372,4 +372,26 @@ TEST_F(TextLayerTest, LayersKeepTheirExtensionWhenTheBaseModuleChanges) {
     EXPECT_EQ(Differences(PixelsOf(wide).pixels, expected.pixels), 0);
 }
 
+TEST_F(TextLayerTest, LockedBasesAreDrawnOverTheirWholeAllocatedPicture) {
+    EXPECT_EQ(CreateLayer(L"LockingTemplate", 0, 0, 8, 8), nullptr);
+    SetLayerModule(L"LockingTemplate");
+    LayerRecord* layer = Make(100, 40);
+    ASSERT_NE(layer, nullptr);
+    // As on a texture layer: 128 x 64 allocated, rows padded by 8 pixels.
+    Picture expected(128, 64, 0x00FFFFFFu, 8);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L""), 0);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT_POS, 110, 10), 1);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"漢"), 1);
+    const ReferenceGlyph glyph = reference_.Glyph(L'漢', true);
+    expected.Paint(glyph, reference_.Corner(glyph, 110, 10), 0xFFFFFFFFu, true);
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(Call(layer, L"GetPixels"));
+    ASSERT_NE(pixels, nullptr);
+    const std::vector<uint32_t> drawn(pixels, pixels + expected.pixels.size());
+    EXPECT_EQ(Differences(drawn, expected.pixels), 0);
+    // One lock for the draw, given back; the clear went through "FillRect".
+    EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_TEXT_CLEAR), 1);
+    EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
+}
+
 } // namespace
