@@ -20,12 +20,18 @@ int32_t DrawOldScene(TransitionCanvas& canvas, LayerRecord* snapshot, int32_t x,
                      source.top, source.right - source.left, source.bottom - source.top);
 }
 
+void SetBlendMode(LayerRecord* layer, BlendMode mode) {
+    if (layer->SetBlendMode)
+        layer->SetBlendMode(layer, mode);
+}
+
 } // namespace
 
 int32_t TransitionCrossFade(TransitionCanvas& canvas, LayerRecord* snapshot, int32_t x, int32_t y,
                             int32_t phase, int32_t) {
     if (!snapshot)
         return 1;
+    SetBlendMode(snapshot, BlendAlpha);
     LayerSetAlpha(snapshot, static_cast<uint8_t>(std::clamp(256 - phase, 0, 255)));
     DrawOldScene(canvas, snapshot, x, y);
     return 0;
@@ -39,6 +45,8 @@ int32_t TransitionStencil(TransitionCanvas& canvas, LayerRecord* snapshot, int32
     if (phase >= 255)
         return 0;
     if (!canvas.device) {
+        // Opaque and unscaled, so a plain copy shows the same as a blend at full alpha.
+        SetBlendMode(snapshot, BlendCopy);
         DrawOldScene(canvas, snapshot, x, y);
         return 0;
     }
