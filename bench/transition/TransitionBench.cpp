@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include "Brackwen.h"
+#include "BenchWindow.h"
 #include "TransitionBenchShared.h"
 
 #include <algorithm>
@@ -19,35 +20,6 @@ constexpr int Height = 720;
 constexpr int Rounds = 5;
 constexpr double Seconds = 2;
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    switch (message) {
-    case WM_USER:
-        NotifyFrameBuffer();
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, w, l);
-    }
-}
-
-HWND MakeWindow() {
-    WNDCLASSW c = {};
-    c.lpfnWndProc = &Procedure;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.lpszClassName = L"TransitionBench";
-    RegisterClassW(&c);
-    RECT r = {0, 0, Width, Height};
-    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    HWND window =
-        CreateWindowExW(0, c.lpszClassName, L"bench", style | WS_VISIBLE, 0, 0, r.right - r.left,
-                        r.bottom - r.top, nullptr, nullptr, c.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
-
 // One unpaced run of the engine; its frame rate, 0 when it did not run.
 double RunEngine(int32_t transitionType) {
     TransitionBenchRun run;
@@ -57,11 +29,7 @@ double RunEngine(int32_t transitionType) {
         std::printf("InitializeScripter failed\n");
         return 0;
     }
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    RunBenchMessageLoop();
     TerminateScripter();
     if (run.frames < 2 || run.lastFrame <= run.firstFrame)
         return 0;
@@ -78,7 +46,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const bool gdi = argc > 1 && std::strcmp(argv[1], "gdi") == 0;
     timeBeginPeriod(1);
-    HWND window = MakeWindow();
+    HWND window = MakeBenchWindow(L"TransitionBench", Width, Height);
     SetScripterModule(L"TransitionBenchScript.dll");
     SetSoundModule(L"NoSound.dll");
     SetPluginPath(L"./plugin/");
