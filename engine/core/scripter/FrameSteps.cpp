@@ -1,15 +1,20 @@
 #include "scripter/FrameSteps.h"
 
 #include "image/FrameCapture.h"
+#include "transition/TransitionSteps.h"
 
 void FrameSteps::SetUpOverlay() {}
 void FrameSteps::TearDownOverlay() {}
-void FrameSteps::TearDownTransition() {}
+void FrameSteps::TearDownTransition() {
+    ReleaseTransitionLayers(transition);
+}
 void FrameSteps::FillOverlayBackground() {}
 bool FrameSteps::TransitionRequested() {
-    return false;
+    return TransitionActive();
 }
-void FrameSteps::StepTransition() {}
+void FrameSteps::StepTransition() {
+    ::StepTransition(transition);
+}
 void FrameSteps::DrawOverlay() {}
 bool FrameSteps::CaptureRequested() {
     return FrameCaptureRequested();
@@ -18,6 +23,8 @@ void FrameSteps::CaptureFrame() {
     CaptureFrameImage();
 }
 bool FrameSteps::SnapshotWanted() {
-    return false;
+    return TransitionSnapshotWanted();
 }
-void FrameSteps::TakeSnapshot() {}
+void FrameSteps::TakeSnapshot() {
+    TakeTransitionSnapshot(transition, frameWidth, frameHeight);
+}
