@@ -173,17 +173,70 @@ TEST(HostProgram, AltEnterSwitchesToFullScreenAndBack) {
     ExpectCleanEnd(game);
 }
 
-TEST(HostProgram, ClosingTheWindowOnlyAsksTheGameWhichThenEnds) {
+TEST(HostProgram, KeysAndClicksPlayTheGameThroughAndCaptureAFrame) {
+    DeleteFileW(L"captures\\capture-001.bmp");
     GameProcess game;
-    ASSERT_TRUE(game.Start(Program, Autoplay));
-    // The scene after the first has just begun: its cross-fade runs.
-    ASSERT_TRUE(game.RunUntilOutput("Sample:scene 1", Patience)) << game.Output();
+    ASSERT_TRUE(game.Start(Program, Unattended));
+    ASSERT_TRUE(game.RunUntilOutput("Sample:scene 0", Patience)) << game.Output();
     HWND window = game.Window();
     ASSERT_NE(nullptr, window);
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(640, 360));
+    PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    Press(window, WM_KEYDOWN, 'C');
+    game.Run(500);
+    // Each press shows the whole message, or the next one; the last one ends the game.
+    for (int i = 0; i < 30 && !game.Ended(); ++i) {
+        if (i % 2)
+            Press(window, WM_KEYDOWN, i % 4 == 1 ? VK_RETURN : VK_SPACE);
+        else
+            PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(640, 360));
+        game.Run(250);
+    }
+    ASSERT_TRUE(game.Run(Patience)) << game.Output();
+    ExpectCleanEnd(game);
+    EXPECT_TRUE(game.Saw("Sample:scene 1")) << game.Output();
+    if (!NoFrameBuffer(game)) {
+        BmpPicture shot;
+        ASSERT_TRUE(ReadBmp(L"captures\\capture-001.bmp", shot)) << game.Output();
+        EXPECT_TRUE(Near(shot.At(100, 100), sample_art::Dawn(100, 100), 8));
+    }
+}
+
+struct EndingCase {
+    const char* what;
+    // Whether the game plays by itself, so that the request comes during its cross-fade.
+    bool autoplay;
+    UINT message;
+    WPARAM key;
+};
+
+class HostProgramEnding : public ::testing::TestWithParam<EndingCase> {};
+
+// Closing the window only asks the game, which then ends by itself.
+TEST_P(HostProgramEnding, AsksTheGameWhichEnds) {
+    const EndingCase& c = GetParam();
+    GameProcess game;
+    ASSERT_TRUE(game.Start(Program, c.autoplay ? Autoplay : Unattended));
+    // With autoplay, the second scene has just begun: its cross-fade runs.
+    ASSERT_TRUE(game.RunUntilOutput(c.autoplay ? "Sample:scene 1" : "Sample:scene 0", Patience))
+        << game.Output();
+    HWND window = game.Window();
+    ASSERT_NE(nullptr, window);
+    if (c.message == WM_CLOSE)
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    else
+        Press(window, c.message, c.key);
     ASSERT_TRUE(game.Run(Patience)) << game.Output();
     ExpectCleanEnd(game);
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, HostProgramEnding,
+                         ::testing::Values(EndingCase{"CloseDuringCrossFade", true, WM_CLOSE, 0},
+                                           EndingCase{"AltF4", false, WM_SYSKEYDOWN, VK_F4},
+                                           EndingCase{"Escape", false, WM_KEYDOWN, VK_ESCAPE}),
+                         [](const ::testing::TestParamInfo<EndingCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // A game folder of its own under the runtime folder, holding the program and what setup puts
 // into its plug-in folder.
