@@ -159,6 +159,12 @@ bool Game::UpdateFrame() {
         swprintf(name, 32, L"capture-%03d.bmp", ++captureCount_);
         captures_.Request(name);
     }
+    if (overlayRequested_.exchange(false)) {
+        // Frame rate and load, memory and the live layers of each kind.
+        overlay_ = !overlay_;
+        for (int flag : {0, 1, 3, 6})
+            SetDebugInfoFlag(flag, overlay_ ? 1 : 0);
+    }
     Draw();
     captures_.AfterDraw(root_);
     return !ending_;

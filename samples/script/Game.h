@@ -10,7 +10,8 @@
 
 // The sample game: two scenes, each a background from the archive with a message window, the
 // first with a turning emblem; a click, Enter or Space advances the text, a cross-fade leads
-// from one scene to the next, C captures the frame, Esc or closing the window ends the game.
+// from one scene to the next, C captures the frame, D shows or hides the engine's debug
+// overlay, Esc or closing the window ends the game.
 //
 // Input arrives on the program's thread while the frame thread draws, so the handlers only
 // leave requests that the next frame takes up; every layer is touched in UpdateFrame.
@@ -27,6 +28,7 @@ public:
     void RequestAdvance() { ++advanceRequests_; }
     void RequestCapture() { captureRequested_ = true; }
     void RequestExit() { exitRequested_ = true; }
+    void RequestOverlay() { overlayRequested_ = true; }
 
 private:
     enum class Autoplay { Off, Once, Loop };
@@ -62,4 +64,6 @@ private:
     std::atomic<int> advanceRequests_{0};
     std::atomic<bool> captureRequested_{false};
     std::atomic<bool> exitRequested_{false};
+    std::atomic<bool> overlayRequested_{false};
+    bool overlay_ = false;
 };

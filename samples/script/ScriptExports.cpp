@@ -45,6 +45,9 @@ void __cdecl OnKeyDown(int key) {
     case 'C':
         game.RequestCapture();
         break;
+    case 'D':
+        game.RequestOverlay();
+        break;
     case VK_ESCAPE:
         game.RequestExit();
         break;
