@@ -3,6 +3,7 @@
 // over a real device before the registry reaches it.
 #include "Brackwen.h"
 #include "GlyphReference.h"
+#include "TextLayerCalls.h"
 #include "PellumarModule.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@ using namespace texturetest;
 
 constexpr int Width = 200;
 constexpr int Height = 60;
-
-intptr_t Call(LayerRecord* layer, const wchar_t* command, intptr_t a = 0, intptr_t b = 0) {
-    return layer->Invoke(layer, command, a, b);
-}
-intptr_t Call(LayerRecord* layer, const wchar_t* command, const wchar_t* text) {
-    return Call(layer, command, reinterpret_cast<intptr_t>(text));
-}
 
 class TextOnTextureTest : public PellumarTest {
 protected:
@@ -80,12 +74,8 @@ TEST_F(TextOnTextureTest, TextIsRasterisedIntoTheLockedTexture) {
                     static_cast<size_t>(w) * 4);
     Call(layer, LAYER_COMMAND_UNLOCK);
 
-    const ReferenceGlyph first = reference_.Glyph(L'漢', true);
-    const ReferenceGlyph second = reference_.Glyph(L'字', true);
     Picture expected(w, h, 0x0020C040u);
-    expected.Paint(first, reference_.Corner(first, 0, 0), 0xFF20C040u, true);
-    expected.Paint(second, reference_.Corner(second, first.metrics.gmCellIncX, 0), 0xFF20C040u,
-                   true);
+    PaintText(expected, reference_, L"漢字", 0, 0, 0xFF20C040u);
     EXPECT_EQ(Differences(drawn.pixels, expected.pixels), 0);
 }
 
@@ -102,11 +92,8 @@ TEST_F(TextOnTextureTest, DrawnOntoTheRootTheTextReachesTheBackBuffer) {
     ASSERT_EQ(frame.size(), static_cast<size_t>(BackBufferWidth) * BackBufferHeight);
 
     // White text over black: each channel of the frame is the glyph's alpha.
-    const ReferenceGlyph first = reference_.Glyph(L'あ', true);
-    const ReferenceGlyph second = reference_.Glyph(L'漢', true);
     Picture alpha(Width, Height, 0);
-    alpha.Paint(first, reference_.Corner(first, 0, 0), 0xFFFFFFFFu, true);
-    alpha.Paint(second, reference_.Corner(second, first.metrics.gmCellIncX, 0), 0xFFFFFFFFu, true);
+    PaintText(alpha, reference_, L"あ漢", 0, 0, 0xFFFFFFFFu);
     // Texel centres and pixel centres meet on edges: a pixel may take a neighbouring texel.
     auto matches = [&](uint32_t pixel, int x, int y) {
         for (const POINT d : {POINT{0, 0}, POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}}) {
@@ -136,7 +123,7 @@ TEST_F(TextOnTextureTest, WithoutADeviceNothingIsDrawnAndNothingBreaks) {
     LayerRecord* layer = Make();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"あいう"), 0);
-    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(Call(layer, LAYER_COMMAND_GET_TEXT)), L"あいう");
+    EXPECT_STREQ(TextOf(layer), L"あいう");
     EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"え"), 0);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_TEXT_CLEAR), 0);
     EXPECT_EQ(layer->Draw(layer, root_->Get(), 0, 0, Width, Height, 0, 0, Width, Height), 1);
