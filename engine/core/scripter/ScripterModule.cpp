@@ -10,6 +10,7 @@
 #include "settings/EngineSettings.h"
 #include "sound/SoundModule.h"
 #include "state/EngineState.h"
+#include "state/GdiplusRuntime.h"
 #include "threading/LockGuard.h"
 
 namespace {
@@ -65,7 +66,6 @@ void DrawFrame(ScripterModule& module, FrameSteps& steps) {
 }
 } // namespace
 
-ScripterModule TheScripterModule;
 
 ScriptCall::ScriptCall() {
     ++scriptCallsOnThisThread;
@@ -82,9 +82,7 @@ bool ScripterModule::OnFrameThread() const {
     return thread && GetThreadId(thread) == GetCurrentThreadId();
 }
 
-ScripterModule::~ScripterModule() {
-    Stop();
-}
+ScripterModule::~ScripterModule() { StopAtDestruction(); }
 
 bool ScripterModule::Load(const wchar_t* path) {
     if (!ModuleLoader::Load(path))
@@ -193,5 +191,7 @@ void BRACKWEN_CALL TerminateScripter(void) {
     TheScripterModule.StopFrameThread();
     TheScripterModule.Unload();
     DeleteFrameBuffer();
+    // Nothing of the engine draws any more; a later use starts GDI+ again.
+    ShutdownGdiplus();
 }
 }
