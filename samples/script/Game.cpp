@@ -48,9 +48,6 @@ bool Game::Initialize(LayerRecord* root) {
         autoplay_ = lstrcmpA(value, "loop") == 0 ? Autoplay::Loop
                     : lstrcmpA(value, "0") == 0  ? Autoplay::Off
                                                  : Autoplay::Once;
-    transitions_.Find();
-    if (!transitions_.BeginTransition)
-        ThrowErrorMessage(L"Sample", L"transitions missing: scenes change with a cut");
     if (!root)
         ThrowErrorMessage(L"Sample", L"no root layer: the frame buffer could not be made");
     return true;
@@ -104,7 +101,8 @@ void Game::Advance() {
         firstRound_ = false;
     }
     // This frame, still of the old scene, is the transition's first picture.
-    transitions_.CrossFade(CrossFadeMilliseconds);
+    SetTransitionType(TransitionTypeCrossFade);
+    BeginTransition(CrossFadeMilliseconds);
     transitionCaptured_ = false;
     nextScene_ = next;
 }
@@ -112,16 +110,16 @@ void Game::Advance() {
 void Game::Autoplaying() {
     if (autoplay_ == Autoplay::Off)
         return;
+    if (firstRound_ && !transitionCaptured_ && GetTransitionPhase() >= 96) {
+        captures_.Request(L"02-crossfade.bmp");
+        transitionCaptured_ = true;
+    }
     if (!window_.Revealed()) {
         revealedAt_ = frame_;
         return;
     }
     if (firstRound_ && message_ == 0 && frame_ == revealedAt_ + 1)
         captures_.Request(Scenes[scene_].capture);
-    if (firstRound_ && !transitionCaptured_ && transitions_.Phase() >= 96) {
-        captures_.Request(L"02-crossfade.bmp");
-        transitionCaptured_ = true;
-    }
     if (frame_ >= revealedAt_ + AutoplayHold && !captures_.Pending())
         Advance();
 }

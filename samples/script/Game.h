@@ -3,7 +3,6 @@
 #include "Captures.h"
 #include "LayerSet.h"
 #include "MessageWindow.h"
-#include "Transitions.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,7 +40,6 @@ private:
 
     LayerRecord* root_ = nullptr;
     Autoplay autoplay_ = Autoplay::Off;
-    Transitions transitions_;
     Captures captures_;
 
     LayerSet sceneLayers_;

@@ -104,14 +104,12 @@ TEST(HostProgram, PlaysTheSampleGameToItsEndAndCapturesItsScenes) {
     EXPECT_TRUE(Near(night.At(60, 530), UnderBox(Night(60, 530)), 10));
     EXPECT_GT(BrightPixels(night, 80, 548, 1200, 600), 50);
 
-    if (!game.Saw("Sample:transitions missing")) {
-        // Half way through the cross-fade the emblem is neither gone nor whole.
-        BmpPicture fade;
-        ASSERT_TRUE(ReadBmp(L"captures\\02-crossfade.bmp", fade)) << game.Output();
-        const int red = Channel(fade.At(900, 300), 16);
-        EXPECT_GT(red, Night(900, 300).r + 30);
-        EXPECT_LT(red, EmblemGold.r - 15);
-    }
+    // Half way through the cross-fade the emblem is neither gone nor whole.
+    BmpPicture fade;
+    ASSERT_TRUE(ReadBmp(L"captures\\02-crossfade.bmp", fade)) << game.Output();
+    const int red = Channel(fade.At(900, 300), 16);
+    EXPECT_GT(red, Night(900, 300).r + 30);
+    EXPECT_LT(red, EmblemGold.r - 15);
 }
 
 TEST(HostProgram, ASecondCopyBringsTheFirstForwardAndEnds) {
