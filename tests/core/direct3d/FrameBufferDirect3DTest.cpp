@@ -9,6 +9,7 @@
 #include "display/DisplayState.h"
 #include "layer/LayerCalls.h"
 #include "state/EngineState.h"
+#include "threading/RecursiveLock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,7 +251,7 @@ TEST_F(FrameBufferDirect3DTest, ReleaseRetiresTheRootAndKeepsTheManagerValid) {
     EXPECT_EQ(nullptr, TheDisplayState.rootLayer.load());
     EXPECT_EQ(nullptr, kept.GetDevice());
     EXPECT_EQ(nullptr, kept.GetRootLayer());
-    EXPECT_TRUE(TheEngineState.layerManager.IsLive(root));
+    EXPECT_TRUE(TheEngineState.layerManager.IsRetired(root));
     EXPECT_EQ(targets - 1, Fake().liveTargets); // the root gave its render target up
     EXPECT_NE(std::string::npos, TakeEvents().find('R'));
     EXPECT_EQ(2048, LayerGetWidth(root)); // the record is still readable
@@ -260,6 +261,46 @@ TEST_F(FrameBufferDirect3DTest, ReleaseRetiresTheRootAndKeepsTheManagerValid) {
     EXPECT_NE(nullptr, kept.GetDevice());
     EXPECT_EQ(Frame()->device, kept.GetDevice());
     EXPECT_NE(root, TheDisplayState.rootLayer.load());
+}
+
+// A thread that holds RootLayerLock (a script inside UpdateFrame) while the window's thread
+// waits for it: creating and releasing the frame buffer must not wait for the window. The
+// layout and the device's reset are left to the window's next NotifyFrameBuffer.
+TEST_F(FrameBufferDirect3DTest, CreateAndReleaseUnderTheLockWaitForNoWindow) {
+    for (int mode : {0, 1}) {
+        SetWindowMode(mode);
+        RootLayerLock.Enter();
+        int notified = host.NotifyCount();
+        PostMessageW(host.Window(), WM_USER, 0, 0);
+        Sleep(100); // the window's thread now waits for the lock in NotifyFrameBuffer
+        SetFrameSize(1280, 720);
+        EXPECT_EQ(1, CreateFrameBuffer()) << "mode " << mode;
+        FrameBufferDirect3D* fb = Frame();
+        ASSERT_NE(nullptr, fb);
+        EXPECT_TRUE(fb->DeviceLost());
+        EXPECT_EQ(0, UpdateFrameBuffer());
+        RootLayerLock.Leave();
+        ASSERT_TRUE(WaitForNotify(notified));
+        // The window's thread ran the layout and reset the device for the window mode.
+        Notify();
+        EXPECT_FALSE(fb->DeviceLost()) << "mode " << mode;
+        EXPECT_EQ(mode == 1, (GetWindowLongW(host.Window(), GWL_STYLE) & WS_POPUP) != 0);
+        EXPECT_EQ(mode == 1 ? FALSE : TRUE, SwapChainParameters(fb->device).Windowed);
+        ASSERT_EQ(1, BeginDrawFrameBuffer());
+        ASSERT_EQ(1, EndDrawFrameBuffer());
+        EXPECT_EQ(1, UpdateFrameBuffer());
+
+        RootLayerLock.Enter();
+        notified = host.NotifyCount();
+        PostMessageW(host.Window(), WM_USER, 0, 0);
+        Sleep(100);
+        EXPECT_EQ(1, ReleaseFrameBuffer());
+        RootLayerLock.Leave();
+        ASSERT_TRUE(WaitForNotify(notified));
+        Notify();
+        EXPECT_EQ(nullptr, d3d9::LayerModulesDeviceManager().GetDevice());
+    }
+    SetWindowMode(0);
 }
 
 } // namespace
