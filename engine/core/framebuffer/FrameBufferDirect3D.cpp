@@ -11,7 +11,7 @@
 #include "state/EngineState.h"
 #include "threading/LockGuard.h"
 
-#include <string>
+#include <cwchar>
 
 namespace {
 
@@ -172,13 +172,15 @@ bool FrameBufferDirect3D::Create(HWND target, int width, int height) {
     clientRect = {0, 0, width, height};
     mappedRect = clientRect;
     frameRect = {0, 0, frameWidth, frameHeight};
-    const std::wstring previousModule = TheEngineSettings.layerModule.Get();
+    wchar_t previousModule[TextSetting::Capacity];
+    wcsncpy(previousModule, TheEngineSettings.layerModule.Get(), TextSetting::Capacity - 1);
+    previousModule[TextSetting::Capacity - 1] = L'\0';
     TheEngineSettings.layerModule.Store(TextureLayerModule);
     // The root layer's module asks for the device while it is being made.
     d3d9::ForwardLayerModulesTo(this);
     if (!InitDevice() || !CreateSurfaces(frameWidth, frameHeight)) {
         // A frame buffer that could not be made changes no setting.
-        TheEngineSettings.layerModule.Store(previousModule.c_str());
+        TheEngineSettings.layerModule.Store(previousModule);
         return false;
     }
     // Resets the device, made with the windowed set, to the current mode's set and gives the
