@@ -5,7 +5,7 @@
 //   DrawLayer, against a plain Direct3D 9 loop drawing the same quads with the same textures.
 // The device is the test's own on a window, handed to Pellumar through a seven-slot manager
 // of the tests.
-#include "BenchClock.h"
+#include "BenchBest.h"
 #include "Brackwen.h"
 #include "ImageFiles.h"
 #include "MurWriter.h"
@@ -33,23 +33,14 @@ constexpr int SmallSide = 48;
 constexpr int Frames = 30;
 
 template <typename Work> double Best(Work work) {
-    double best = 1e300;
-    for (int r = 0; r < Rounds; ++r) {
-        const double start = BenchNowMs();
-        work();
-        best = std::min(best, BenchNowMs() - start);
-    }
-    return best;
+    return BenchBestMs(Rounds, work);
 }
 
 imagetest::Picture Gradient() {
     imagetest::Picture p;
     p.width = Width;
     p.height = Height;
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x)
-            p.pixels.push_back(0xFF000000u | ((x * 255 / Width) << 16) | ((y * 255 / Height) << 8) |
-                               ((x ^ y) & 0xFF));
+    p.pixels = BenchGradient(Width, Height);
     return p;
 }
 
