@@ -17,6 +17,7 @@ void FrameSteps::SetUpOverlay() {
 void FrameSteps::TearDownOverlay() {
     DestroyEngineLayer(overlayLayer);
     overlayLayer = nullptr;
+    TheEngineState.debugText.Clear();
 }
 void FrameSteps::TearDownTransition() {}
 // Every frame, shown or not.
