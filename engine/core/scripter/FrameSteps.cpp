@@ -6,6 +6,7 @@
 #include "layer/LayerCalls.h"
 #include "settings/EngineSettings.h"
 #include "state/EngineState.h"
+#include "transition/TransitionSteps.h"
 
 // The overlay layer lives for one run of the loop, at the size set when the run begins.
 // Without one (its layer module missing) every overlay step is skipped.
@@ -19,16 +20,20 @@ void FrameSteps::TearDownOverlay() {
     overlayLayer = nullptr;
     TheEngineState.debugText.Clear();
 }
-void FrameSteps::TearDownTransition() {}
+void FrameSteps::TearDownTransition() {
+    ReleaseTransitionLayers(transition);
+}
 // Every frame, shown or not.
 void FrameSteps::FillOverlayBackground() {
     if (overlayLayer)
         FillEngineLayer(overlayLayer, nullptr, TheEngineSettings.debugInfoBackColor.load());
 }
 bool FrameSteps::TransitionRequested() {
-    return false;
+    return TransitionActive();
 }
-void FrameSteps::StepTransition() {}
+void FrameSteps::StepTransition() {
+    ::StepTransition(transition);
+}
 void FrameSteps::DrawOverlay() {
     if (!overlayLayer || !TheEngineState.DrawDebugInfo(overlayLayer))
         return;
@@ -48,6 +53,8 @@ void FrameSteps::CaptureFrame() {
     CaptureFrameImage();
 }
 bool FrameSteps::SnapshotWanted() {
-    return false;
+    return TransitionSnapshotWanted();
 }
-void FrameSteps::TakeSnapshot() {}
+void FrameSteps::TakeSnapshot() {
+    TakeTransitionSnapshot(transition, frameWidth, frameHeight);
+}

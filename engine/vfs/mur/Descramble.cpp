@@ -1,0 +1,115 @@
+#include "mur/Descramble.h"
+
+#include "mur/ScrambleTable.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <immintrin.h>
+
+namespace mur {
+
+namespace {
+
+// The table twice over: the 1024 key bytes for entry position p start at (p + 1) % 1024.
+const std::array<uint8_t, 2 * ScrambleTableSize>& DoubledTable() {
+    static const std::array<uint8_t, 2 * ScrambleTableSize> doubled = [] {
+        const auto table = ScrambleTable();
+        std::array<uint8_t, 2 * ScrambleTableSize> bytes;
+        for (uint32_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = table[i % ScrambleTableSize];
+        return bytes;
+    }();
+    return doubled;
+}
+
+typedef void (*Run)(uint8_t* data, const uint8_t* key, uint32_t n);
+
+__attribute__((optimize("no-tree-vectorize"))) void RunScalar(uint8_t* data, const uint8_t* key,
+                                                              uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        data[i] ^= key[i];
+}
+
+__attribute__((target("sse2"))) void RunSse2(uint8_t* data, const uint8_t* key, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(data + i);
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
+        _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), k));
+    }
+    RunScalar(data + i, key + i, n - i);
+}
+
+__attribute__((target("avx2"))) void RunAvx2(uint8_t* data, const uint8_t* key, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i* at = reinterpret_cast<__m256i*>(data + i);
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + i));
+        _mm256_storeu_si256(at, _mm256_xor_si256(_mm256_loadu_si256(at), k));
+    }
+    RunSse2(data + i, key + i, n - i);
+}
+
+bool Supported(DescrambleKernel kernel) {
+    switch (kernel) {
+    case DescrambleKernel::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case DescrambleKernel::Sse2:
+        return __builtin_cpu_supports("sse2");
+    default:
+        return true;
+    }
+}
+
+DescrambleKernel Widest() {
+    for (DescrambleKernel kernel : {DescrambleKernel::Avx2, DescrambleKernel::Sse2})
+        if (Supported(kernel))
+            return kernel;
+    return DescrambleKernel::Scalar;
+}
+
+std::atomic<DescrambleKernel>& Selected() {
+    static std::atomic<DescrambleKernel> selected(Widest());
+    return selected;
+}
+
+Run RunOf(DescrambleKernel kernel) {
+    switch (kernel) {
+    case DescrambleKernel::Avx2:
+        return RunAvx2;
+    case DescrambleKernel::Sse2:
+        return RunSse2;
+    default:
+        return RunScalar;
+    }
+}
+
+} // namespace
+
+bool SelectDescrambleKernel(DescrambleKernel kernel) {
+    if (kernel == DescrambleKernel::Automatic)
+        kernel = Widest();
+    if (!Supported(kernel))
+        return false;
+    Selected() = kernel;
+    return true;
+}
+
+DescrambleKernel SelectedDescrambleKernel() {
+    return Selected();
+}
+
+void Descramble(uint8_t* data, uint32_t count, uint32_t entryPosition) {
+    const Run run = RunOf(Selected());
+    const uint8_t* table = DoubledTable().data();
+    // Key runs of 1024 bytes repeat; the first may start anywhere in the table.
+    uint32_t keyStart = (entryPosition + 1) % ScrambleTableSize;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(count - done, ScrambleTableSize);
+        run(data + done, table + keyStart, n);
+        done += n;
+    }
+}
+
+} // namespace mur
