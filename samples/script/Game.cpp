@@ -133,8 +133,8 @@ void Game::Draw() {
         const uint32_t shown = frame_ - sceneFrame_;
         const uint32_t alpha = shown >= EmblemFadeFrames ? 255 : shown * 255 / EmblemFadeFrames;
         const float angle = static_cast<float>(frame_ % 360);
-        DrawLayerXYWHAlphaRotationPivot(root_, emblem_, EmblemX, EmblemY, 256, 256, 0, 0, 256,
-                                        256, alpha, angle, 128, 128);
+        DrawLayerXYWHAlphaRotationPivot(root_, emblem_, EmblemX, EmblemY, 256, 256, 0, 0, 256, 256,
+                                        alpha, angle, 128, 128);
     }
     window_.Draw(root_);
 }
