@@ -17,7 +17,8 @@ class ID3d9Manager;
 }
 typedef d3d9::ID3d9Manager LayerDeviceManager;
 #else
-/* The engine's Direct3D device manager as a layer module receives it; null under GDI. */
+/* The engine's Direct3D device manager as a layer module receives it; its device is null
+   without a Direct3D frame buffer. */
 typedef struct ID3d9Manager LayerDeviceManager;
 #endif
 
@@ -190,7 +191,8 @@ BRACKWEN_STATIC_ASSERT(sizeof(SurfaceType) == 4, "modes are 32-bit");
 
 /* The layer-module interface: what a layer plug-in exports under these names. Every export is
    optional; one without InstantiationLayer loads but makes no layers. */
-/* "Initialize": once after loading; manager is null under the GDI frame buffer, reserved 0. */
+/* "Initialize": once after loading; manager is never null and stays valid while the module is
+   loaded (without a Direct3D frame buffer it has no device); reserved 0. */
 typedef int32_t(BRACKWEN_CALL* LayerModuleInitializeFunction)(LayerDeviceManager* manager,
                                                               int32_t reserved);
 /* "Terminate": once, just before the engine frees the module as it unloads. */

@@ -4,6 +4,7 @@
 #include "BrackwenError.h"
 #include "BrackwenSound.h"
 #include "display/DisplayState.h"
+#include "display/EngineLayers.h"
 #include "framebuffer/FrameBuffer.h"
 #include "modules/ModulePath.h"
 #include "scripter/FrameSteps.h"
@@ -191,6 +192,8 @@ void BRACKWEN_CALL TerminateScripter(void) {
     TheScripterModule.StopFrameThread();
     TheScripterModule.Unload();
     DeleteFrameBuffer();
+    // The script has had its Terminate and is gone: nothing can hold a retired root now.
+    DestroyRetiredRootLayers();
     // Nothing of the engine draws any more; a later use starts GDI+ again.
     ShutdownGdiplus();
 }

@@ -3,6 +3,7 @@
 // other shapes.
 #include "Brackwen.h"
 #include "GlyphReference.h"
+#include "TextLayerCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +14,6 @@ namespace {
 
 constexpr int Width = 240;
 constexpr int Height = 80;
-
-intptr_t Call(LayerRecord* layer, const wchar_t* command, intptr_t a = 0, intptr_t b = 0) {
-    return layer->Invoke(layer, command, a, b);
-}
-intptr_t Call(LayerRecord* layer, const wchar_t* command, const wchar_t* text) {
-    return Call(layer, command, reinterpret_cast<intptr_t>(text));
-}
-
-const wchar_t* TextOf(LayerRecord* layer) {
-    return reinterpret_cast<const wchar_t*>(Call(layer, LAYER_COMMAND_GET_TEXT));
-}
-
-POINT CursorOf(LayerRecord* layer) {
-    int32_t x = -1, y = -1;
-    EXPECT_EQ(Call(layer, LAYER_COMMAND_GET_TEXT_POS, reinterpret_cast<intptr_t>(&x),
-                   reinterpret_cast<intptr_t>(&y)),
-              1);
-    return {x, y};
-}
 
 // The layer's pixels through its row table, as a picture of the layer's size.
 Picture PixelsOf(LayerRecord* layer) {
@@ -117,15 +99,11 @@ TEST_F(TextLayerTest, SetTextDrawsTheFontsGlyphsOnAClearedPicture) {
     FillRectLayer(layer, nullptr, 0xFFFF00FFu);
     Call(layer, LAYER_COMMAND_SET_TEXT_COLOR, static_cast<intptr_t>(0xFF102030u));
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"漢字"), 0);
-    const ReferenceGlyph first = reference_.Glyph(L'漢', true);
-    const ReferenceGlyph second = reference_.Glyph(L'字', true);
     Picture expected(Width, Height, 0x00102030u);
-    expected.Paint(first, reference_.Corner(first, 0, 0), 0xFF102030u, true);
-    expected.Paint(second, reference_.Corner(second, first.metrics.gmCellIncX, 0), 0xFF102030u,
-                   true);
+    const POINT end = PaintText(expected, reference_, L"漢字", 0, 0, 0xFF102030u);
     EXPECT_EQ(Differences(PixelsOf(layer).pixels, expected.pixels), 0);
     const POINT cursor = CursorOf(layer);
-    EXPECT_EQ(cursor.x, first.metrics.gmCellIncX + second.metrics.gmCellIncX);
+    EXPECT_EQ(cursor.x, end.x);
     EXPECT_EQ(cursor.y, 0);
 }
 
@@ -167,11 +145,9 @@ TEST_F(TextLayerTest, SetTextPosThenAddTextDrawsThereWithoutClearing) {
     Call(layer, LAYER_COMMAND_SET_TEXT, L"漢");
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT_POS, 100, 20), 1);
     Call(layer, LAYER_COMMAND_ADD_TEXT, L"字");
-    const ReferenceGlyph first = reference_.Glyph(L'漢', true);
-    const ReferenceGlyph second = reference_.Glyph(L'字', true);
     Picture expected(Width, Height, 0x00FFFFFFu);
-    expected.Paint(first, reference_.Corner(first, 0, 0), 0xFFFFFFFFu, true);
-    expected.Paint(second, reference_.Corner(second, 100, 20), 0xFFFFFFFFu, true);
+    PaintText(expected, reference_, L"漢", 0, 0, 0xFFFFFFFFu);
+    PaintText(expected, reference_, L"字", 100, 20, 0xFFFFFFFFu);
     EXPECT_EQ(Differences(PixelsOf(layer).pixels, expected.pixels), 0);
     EXPECT_STREQ(TextOf(layer), L"漢字");
 }
@@ -366,9 +342,8 @@ TEST_F(TextLayerTest, LayersKeepTheirExtensionWhenTheBaseModuleChanges) {
     EXPECT_EQ(TextOf(wide), nullptr);
     EXPECT_EQ(Call(wide, LAYER_COMMAND_GET_FONT), reinterpret_cast<intptr_t>(wide) + 400 + 24);
     Call(wide, LAYER_COMMAND_SET_TEXT, L"漢");
-    const ReferenceGlyph glyph = reference_.Glyph(L'漢', true);
     Picture expected(128, 48, 0x00FFFFFFu);
-    expected.Paint(glyph, reference_.Corner(glyph, 0, 0), 0xFFFFFFFFu, true);
+    PaintText(expected, reference_, L"漢", 0, 0, 0xFFFFFFFFu);
     EXPECT_EQ(Differences(PixelsOf(wide).pixels, expected.pixels), 0);
 }
 
@@ -382,8 +357,7 @@ TEST_F(TextLayerTest, LockedBasesAreDrawnOverTheirWholeAllocatedPicture) {
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L""), 0);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT_POS, 110, 10), 1);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"漢"), 1);
-    const ReferenceGlyph glyph = reference_.Glyph(L'漢', true);
-    expected.Paint(glyph, reference_.Corner(glyph, 110, 10), 0xFFFFFFFFu, true);
+    PaintText(expected, reference_, L"漢", 110, 10, 0xFFFFFFFFu);
     const uint32_t* pixels = reinterpret_cast<const uint32_t*>(Call(layer, L"GetPixels"));
     ASSERT_NE(pixels, nullptr);
     const std::vector<uint32_t> drawn(pixels, pixels + expected.pixels.size());

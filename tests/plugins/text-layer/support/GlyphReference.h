@@ -115,6 +115,20 @@ struct Picture {
     }
 };
 
+// A line of plain characters (no spaces, tabs or line breaks) painted along the pen from
+// (x, y) in gray mode; the pen where it ended.
+inline POINT PaintText(Picture& picture, const ReferenceFont& font, const wchar_t* text, int x,
+                       int y, uint32_t colour) {
+    POINT pen = {x, y};
+    for (const wchar_t* c = text; *c; ++c) {
+        const ReferenceGlyph glyph = font.Glyph(*c, true);
+        picture.Paint(glyph, font.Corner(glyph, pen.x, pen.y), colour, true);
+        pen.x += glyph.metrics.gmCellIncX;
+        pen.y += glyph.metrics.gmCellIncY;
+    }
+    return pen;
+}
+
 // Pixels of two pictures of one shape that differ.
 inline int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     int count = 0;
