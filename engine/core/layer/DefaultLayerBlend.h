@@ -37,8 +37,8 @@ struct RuleMaskSurfaces {
 bool RuleMaskBlend(const RuleMaskSurfaces& surfaces, uint8_t alpha, int32_t dx, int32_t dy,
                    int32_t dw, int32_t dh);
 
-// How RuleMaskBlend computes its rows: a pixel at a time, or four in SSE2 lanes. Automatic
-// takes SSE2 where the processor has it. False, and nothing changed, when it lacks it; tests
-// use it to try both on one machine.
-enum class RuleMaskKernel { Automatic, Scalar, Sse2 };
+// How RuleMaskBlend computes its rows: a pixel at a time, four in SSE2 lanes or eight in AVX2
+// lanes. Automatic takes the widest the processor has. False, and nothing changed, when it
+// lacks the one asked for; tests use it to try each on one machine.
+enum class RuleMaskKernel { Automatic, Scalar, Sse2, Avx2 };
 bool SelectRuleMaskKernel(RuleMaskKernel kernel);
