@@ -160,25 +160,11 @@ __attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* destination, const u
 typedef void (*Row)(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
                     int32_t count, const MaskWeights& weights);
 
-bool Supported(RuleMaskKernel kernel) {
-    switch (kernel) {
-    case RuleMaskKernel::Avx2:
-        return __builtin_cpu_supports("avx2");
-    case RuleMaskKernel::Sse2:
-        return __builtin_cpu_supports("sse2");
-    default:
-        return true;
-    }
-}
-
-Row RowOf(RuleMaskKernel kernel) {
-    for (RuleMaskKernel widest : {RuleMaskKernel::Avx2, RuleMaskKernel::Sse2})
-        if (kernel == RuleMaskKernel::Automatic && Supported(widest))
-            kernel = widest;
-    switch (kernel) {
-    case RuleMaskKernel::Avx2:
+Row RowOf(VectorKernel kernel) {
+    switch (Resolved(kernel)) {
+    case VectorKernel::Avx2:
         return BlendRowAvx2;
-    case RuleMaskKernel::Sse2:
+    case VectorKernel::Sse2:
         return BlendRowSse2;
     default:
         return BlendRow;
@@ -186,14 +172,14 @@ Row RowOf(RuleMaskKernel kernel) {
 }
 
 std::atomic<Row>& SelectedRow() {
-    static std::atomic<Row> row(RowOf(RuleMaskKernel::Automatic));
+    static std::atomic<Row> row(RowOf(VectorKernel::Automatic));
     return row;
 }
 
 } // namespace
 
-bool SelectRuleMaskKernel(RuleMaskKernel kernel) {
-    if (!Supported(kernel))
+bool SelectRuleMaskKernel(VectorKernel kernel) {
+    if (!ProcessorHas(kernel))
         return false;
     SelectedRow() = RowOf(kernel);
     return true;

@@ -128,13 +128,13 @@ TEST(RuleMaskBlend, EdgeWeightsMatchTheIntegerFormulaForEveryChannelValue) {
 
 // Every alpha against every mask level, in both kernels, on a row whose length and start leave
 // pixels outside whole groups of four: the threshold rule computed here on its own.
-class RuleMaskKernels : public ::testing::TestWithParam<RuleMaskKernel> {
+class RuleMaskKernels : public ::testing::TestWithParam<VectorKernel> {
 protected:
     void SetUp() override {
         if (!SelectRuleMaskKernel(GetParam()))
             GTEST_SKIP() << "the processor lacks this kernel";
     }
-    void TearDown() override { SelectRuleMaskKernel(RuleMaskKernel::Automatic); }
+    void TearDown() override { SelectRuleMaskKernel(VectorKernel::Automatic); }
 };
 
 TEST_P(RuleMaskKernels, FollowTheThresholdRuleAtEveryAlphaAndLevel) {
@@ -176,7 +176,7 @@ TEST_P(RuleMaskKernels, FollowTheThresholdRuleAtEveryAlphaAndLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, RuleMaskKernels,
-                         ::testing::Values(RuleMaskKernel::Scalar, RuleMaskKernel::Sse2,
-                                           RuleMaskKernel::Avx2));
+                         ::testing::Values(VectorKernel::Scalar, VectorKernel::Sse2,
+                                           VectorKernel::Avx2));
 
 } // namespace
