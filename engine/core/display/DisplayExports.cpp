@@ -1,8 +1,10 @@
 #include "BrackwenDisplay.h"
 #include "BrackwenError.h"
 
+#include "display/DesktopSize.h"
 #include "display/DisplayState.h"
 #include "display/EngineLayers.h"
+#include "display/WindowCalls.h"
 #include "framebuffer/DisplayEnvironment.h"
 #include "framebuffer/FrameBuffer.h"
 #include "framebuffer/FrameBufferFactory.h"
@@ -15,6 +17,10 @@ namespace {
 constexpr const wchar_t* Source = L"Brackwen.Brackwen.FrameBuffer";
 constexpr uint32_t BorderColour = 0xFF000000;
 constexpr int BorderSize = 32;
+
+// Successful CoInitializeEx calls of this thread not yet matched by a CoUninitialize: COM is
+// initialised per thread, and only what this engine initialised on it is undone.
+thread_local int comInitializations = 0;
 
 int Clamp(int value, int low, int high) {
     return value < low ? low : value > high ? high : value;
@@ -32,7 +38,7 @@ extern "C" {
 
 int BRACKWEN_CALL InitializeDesplay(HWND window, int bufferingMode) {
     if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
-        ++TheDisplayState.comInitializations;
+        ++comInitializations;
     TheDisplayState.window = window;
     if (TheDisplayState.frameBuffer)
         return 0;
@@ -50,9 +56,10 @@ void BRACKWEN_CALL TerminateDesplay(void) {
         s.classCursorReplaced = false;
     }
     DeleteFrameBuffer();
+    DesktopSize::StopWatching();
     // Only what this engine initialised: the thread may have had COM in another model.
-    if (s.comInitializations > 0) {
-        --s.comInitializations;
+    if (comInitializations > 0) {
+        --comInitializations;
         CoUninitialize();
     }
 }
@@ -83,7 +90,8 @@ int BRACKWEN_CALL CreateFrameBuffer(void) {
     frameBuffer->windowMode = windowMode;
     frameBuffer->enlargeMode = enlargeMode;
     frameBuffer->UpdateLayout(false);
-    // Outside RootLayerLock: laying the window out sends to the window's thread.
+    // Laying the window out goes through WindowCalls: under RootLayerLock (from inside
+    // UpdateFrame) it waits for the window's next NotifyFrameBuffer.
     if (!frameBuffer->Create(window, client.right - client.left, client.bottom - client.top)) {
         delete frameBuffer;
         ThrowErrorMessage(Source, L"フレームバッファの作成に失敗しました");
@@ -104,6 +112,8 @@ int BRACKWEN_CALL CreateFrameBuffer(void) {
         FillEngineLayer(border, nullptr, BorderColour);
         s.borderLayer = border;
     }
+    DesktopSize::Watch(window);
+    DesktopSize::Invalidate();
     return 1;
 }
 
@@ -119,10 +129,10 @@ int BRACKWEN_CALL ChangeWindowMode(int mode) {
     if (mode == 0 || mode == 1)
         s.requestedWindowMode = mode;
     // The answer needs RootLayerLock: a thread that holds it must not wait for the answer.
-    if (CurrentThreadHoldsRootLayerLock())
-        PostMessageW(s.window, WM_USER, 0, 0);
-    else
+    if (WindowCalls::MayWaitFor(s.window))
         SendMessageW(s.window, WM_USER, 0, 0);
+    else
+        PostMessageW(s.window, WM_USER, 0, 0);
     return 1;
 }
 
@@ -193,7 +203,7 @@ int BRACKWEN_CALL EndDrawFrameBuffer(void) {
         return 0;
     if (LayerRecord* border = s.borderLayer) {
         int screenWidth = 0, screenHeight = 0;
-        CurrentDisplayEnvironment().screenSize(frameBuffer->window, screenWidth, screenHeight);
+        DesktopSize::Get(frameBuffer->window, screenWidth, screenHeight);
         const RECT& f = frameBuffer->frameRect;
         const Bands bands =
             BandsAroundFrame(screenWidth, screenHeight, f.right - f.left, f.bottom - f.top);
@@ -222,6 +232,10 @@ int BRACKWEN_CALL NotifyFrameBuffer(void) {
     // Held throughout so the frame buffer stays while it is changed; the frame thread reads
     // the rectangles while it draws.
     LockGuard guard(RootLayerLock);
+    // Window work that the frame thread could not wait for, between two frames.
+    WindowCalls::RunQueued();
+    // The program may be answering a display change.
+    DesktopSize::Invalidate();
     FrameBuffer* frameBuffer = s.frameBuffer;
     if (!frameBuffer)
         return 0;

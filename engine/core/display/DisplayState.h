@@ -28,8 +28,6 @@ struct DisplayState {
     // it was replaced is kept apart.
     HCURSOR savedClassCursor = nullptr;
     bool classCursorReplaced = false;
-    // Successful CoInitializeEx calls not yet matched by a CoUninitialize.
-    int comInitializations = 0;
 };
 
 extern DisplayState TheDisplayState;

@@ -7,7 +7,17 @@ LayerRecord* CreateEngineLayer(int x, int y, int width, int height) {
     return TheEngineState.layerManager.CreateLayer(nullptr, x, y, width, height);
 }
 
-void DestroyEngineLayer(LayerRecord* layer) { TheEngineState.layerManager.DestroyLayer(layer); }
+void DestroyEngineLayer(LayerRecord* layer) {
+    TheEngineState.layerManager.DestroyLayer(layer);
+}
+
+void RetireEngineRootLayer(LayerRecord* layer) {
+    TheEngineState.layerManager.RetireRootLayer(layer);
+}
+
+void DestroyRetiredRootLayers() {
+    TheEngineState.layerManager.DestroyRetiredRoots();
+}
 
 int FillEngineLayer(LayerRecord* layer, const RECT* rect, uint32_t colour) {
     return FillRectLayer(layer, rect, colour);

@@ -1,6 +1,8 @@
 #include "framebuffer/FrameBuffer.h"
 
+#include "display/DesktopSize.h"
 #include "display/DisplayState.h"
+#include "display/WindowCalls.h"
 #include "framebuffer/DisplayEnvironment.h"
 #include "framebuffer/FrameLayout.h"
 #include "threading/LockGuard.h"
@@ -12,7 +14,9 @@ constexpr UINT StyleFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED;
 } // namespace
 
 FrameBuffer::FrameBuffer() = default;
-FrameBuffer::~FrameBuffer() = default;
+FrameBuffer::~FrameBuffer() {
+    WindowCalls::Forget(this);
+}
 
 LayerRecord* FrameBuffer::GetRootLayer() {
     return rootLayer;
@@ -62,30 +66,41 @@ bool FrameBuffer::UpdateLayout(bool move) {
             placement = {0, 0, clientWidth, clientHeight};
         }
     }
-    if (move)
-        SetWindowPos(window, HWND_TOP, placement.x, placement.y, placement.width, placement.height,
-                     LayoutMoveFlags);
+    if (move) {
+        const HWND target = window;
+        WindowCalls::Run(
+            target,
+            [target, placement] {
+                SetWindowPos(target, HWND_TOP, placement.x, placement.y, placement.width,
+                             placement.height, LayoutMoveFlags);
+            },
+            this);
+    }
     return true;
 }
 
 bool FrameBuffer::ApplyWindowStyle(int mode) {
-    LONG style = GetWindowLongW(window, GWL_STYLE);
-    LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
-    HWND order;
-    if (mode == 0) {
-        style = (style & ~(WS_POPUP | WindowedStyle)) | WindowedStyle;
-        exStyle &= ~WS_EX_TOPMOST;
-        order = HWND_NOTOPMOST;
-    } else if (mode == 1) {
-        style = (style & ~(WS_POPUP | WindowedStyle)) | WS_POPUP;
-        exStyle |= WS_EX_TOPMOST;
-        order = HWND_TOPMOST;
-    } else {
+    if (mode != 0 && mode != 1)
         return false;
-    }
-    SetWindowLongW(window, GWL_STYLE, style);
-    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
-    SetWindowPos(window, order, 0, 0, 0, 0, StyleFlags);
+    const HWND target = window;
+    // The styles are read when the work runs: work queued before it may change them.
+    WindowCalls::Run(
+        target,
+        [target, mode] {
+            LONG style = GetWindowLongW(target, GWL_STYLE) & ~(WS_POPUP | WindowedStyle);
+            LONG exStyle = GetWindowLongW(target, GWL_EXSTYLE);
+            if (mode == 0) {
+                style |= WindowedStyle;
+                exStyle &= ~WS_EX_TOPMOST;
+            } else {
+                style |= WS_POPUP;
+                exStyle |= WS_EX_TOPMOST;
+            }
+            SetWindowLongW(target, GWL_STYLE, style);
+            SetWindowLongW(target, GWL_EXSTYLE, exStyle);
+            SetWindowPos(target, mode == 0 ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, StyleFlags);
+        },
+        this);
     return true;
 }
 
@@ -98,5 +113,6 @@ bool FrameBuffer::SwitchWindowMode() {
     windowMode = requested;
     UpdateLayout(true);
     EndWindowModeChange();
+    DesktopSize::Invalidate();
     return true;
 }

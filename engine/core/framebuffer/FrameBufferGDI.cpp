@@ -14,10 +14,9 @@ FrameBufferGDI::FrameBufferGDI() {
 }
 
 FrameBufferGDI::~FrameBufferGDI() {
-    if (rootLayer) {
-        DestroyEngineLayer(rootLayer);
-        rootLayer = nullptr;
-    }
+    // The scripter module got the root in Initialize and may still draw on it.
+    RetireEngineRootLayer(rootLayer);
+    rootLayer = nullptr;
 }
 
 bool FrameBufferGDI::Create(HWND target, int width, int height) {

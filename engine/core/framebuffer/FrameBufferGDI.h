@@ -7,7 +7,7 @@
 class FrameBufferGDI : public FrameBuffer {
 public:
     FrameBufferGDI();
-    // Destroys the root layer it made.
+    // Retires the root layer it made: the registry keeps it for the scripter module.
     ~FrameBufferGDI() override;
 
     bool Create(HWND window, int clientWidth, int clientHeight) override;

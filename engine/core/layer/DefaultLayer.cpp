@@ -237,13 +237,14 @@ intptr_t BRACKWEN_CALL Invoke(LayerRecord* layer, const wchar_t* command, intptr
 }
 
 // Stretch copy, clipped by GDI to the destination bitmap; an unscaled one is a plain blit.
-bool DrawCopy(HDC destination, HDC source, const BlitRect& to, const BlitRect& from) {
-    if (to.width == from.width && to.height == from.height && to.width > 0 && to.height > 0)
-        return BitBlt(destination, to.x, to.y, to.width, to.height, source, from.x, from.y,
-                      SRCCOPY) != FALSE;
+void DrawCopy(HDC destination, HDC source, const BlitRect& to, const BlitRect& from) {
+    if (to.width == from.width && to.height == from.height && to.width > 0 && to.height > 0) {
+        BitBlt(destination, to.x, to.y, to.width, to.height, source, from.x, from.y, SRCCOPY);
+        return;
+    }
     SetStretchBltMode(destination, COLORONCOLOR);
-    return StretchBlt(destination, to.x, to.y, to.width, to.height, source, from.x, from.y,
-                      from.width, from.height, SRCCOPY) != FALSE;
+    StretchBlt(destination, to.x, to.y, to.width, to.height, source, from.x, from.y, from.width,
+               from.height, SRCCOPY);
 }
 
 // An unscaled copy between two built-in layers moves the rows itself, which is what BitBlt
@@ -293,8 +294,8 @@ int32_t BRACKWEN_CALL Draw(LayerRecord* layer, LayerRecord* dst, int32_t dx, int
 
     // A copy or blend that lands wholly off a built-in layer changes nothing, as GDI's own
     // clipping would find: no device contexts for it (the frame's bands are drawn so).
-    if (src->blendMode != BlendMask && dst->Invoke == Invoke && dw > 0 && dh > 0 &&
-        src->bitmap && Data(dst)->bitmap) {
+    if ((src->blendMode == BlendCopy || src->blendMode == BlendAlpha) && dst->Invoke == Invoke &&
+        dw > 0 && dh > 0 && src->bitmap && Data(dst)->bitmap) {
         const DefaultLayerRecord* target = Data(dst);
         if (int64_t{dx} + dw <= 0 || int64_t{dy} + dh <= 0 || dx >= target->width ||
             dy >= target->height)
@@ -314,7 +315,9 @@ int32_t BRACKWEN_CALL Draw(LayerRecord* layer, LayerRecord* dst, int32_t dx, int
     int32_t result = 0;
     switch (src->blendMode) {
     case BlendCopy:
-        result = DrawCopy(destination, source, to, from) ? 1 : 0;
+        // What GDI clipped away is no failure: a copy that had both contexts succeeded.
+        DrawCopy(destination, source, to, from);
+        result = 1;
         break;
     case BlendAlpha:
         result = DrawAlpha(destination, source, src->alpha, to, from, LayerGetWidth(dst),

@@ -7,6 +7,7 @@
 #include "modules/ModulePath.h"
 #include "state/EngineModule.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -27,6 +28,8 @@ bool IsPlainFileName(const wchar_t* name) {
 LayerManager::LayerManager() = default;
 
 LayerManager::~LayerManager() {
+    // Retired roots go while the code that releases them is still loaded.
+    DestroyRetiredRoots();
     // Each module is terminated and freed before the next one is terminated.
     for (std::unique_ptr<LayerModule>& module : modules_)
         module.reset();
@@ -35,36 +38,41 @@ LayerManager::~LayerManager() {
     live_.clear();
 }
 
+LayerModule* LayerManager::ModuleFor(const std::wstring& name) {
+    const std::wstring path = MakeModulePath(name.c_str());
+    std::lock_guard<std::recursive_mutex> loading(loading_);
+    if (LayerModule* module = FindModule(path.c_str()))
+        return module;
+    auto loaded = std::make_unique<LayerModule>(path.c_str());
+    if (!loaded->IsLoaded())
+        return nullptr;
+    LayerModule* module = loaded.get();
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        modules_.push_back(std::move(loaded));
+    }
+    if (module->initialize)
+        module->initialize(deviceManager_.load(), 0);
+    return module;
+}
+
 LayerRecord* LayerManager::CreateLayer(const wchar_t* name, int32_t x, int32_t y, int32_t width,
                                        int32_t height) {
     LayerRecord* layer = nullptr;
-    int32_t* live = nullptr;
+    LayerModule* module = nullptr;
     try {
         const std::wstring moduleName = name ? name : GetLayerModule();
         if (moduleName.empty()) {
             layer = InstantiationDefaultLayer(x, y, width, height);
-            if (!layer)
-                return nullptr;
-            live = &defaultLive_;
-            ++defaultLive_;
-            ++defaultTotal_;
         } else {
             if (!IsPlainFileName(moduleName.c_str())) {
                 ThrowErrorMessage(L"LayerManager::CreateLayer",
                                   L"レイヤーモジュール名が不正です: %s", moduleName.c_str());
                 return nullptr;
             }
-            const std::wstring path = MakeModulePath(moduleName.c_str());
-            LayerModule* module = FindModule(path.c_str());
-            if (!module) {
-                auto loaded = std::make_unique<LayerModule>(path.c_str());
-                if (!loaded->IsLoaded())
-                    return nullptr;
-                modules_.push_back(std::move(loaded));
-                module = modules_.back().get();
-                if (module->initialize)
-                    module->initialize(deviceManager_, 0);
-            }
+            module = ModuleFor(moduleName);
+            if (!module)
+                return nullptr;
             LayerModuleInstantiationLayerFunction create =
                 EngineModuleHandle && module->Module() == EngineModuleHandle
                     ? InstantiationDefaultLayer
@@ -72,50 +80,124 @@ LayerRecord* LayerManager::CreateLayer(const wchar_t* name, int32_t x, int32_t y
             if (!create)
                 return nullptr;
             layer = create(x, y, width, height);
-            if (!layer)
-                return nullptr;
-            if (!module->TypeName())
-                module->SetTypeName(LayerGetLayerType(layer));
-            live = &module->live;
-            ++module->live;
-            ++module->total;
         }
-        live_.push_back({layer, live});
+        if (!layer)
+            return nullptr;
+        // The layer's own identifier, asked outside the lock: it is the module's code.
+        const wchar_t* typeName =
+            module && !module->TypeName() ? LayerGetLayerType(layer) : nullptr;
+        std::lock_guard<std::mutex> lock(lock_);
+        live_.push_back({layer, module});
         try {
             index_.emplace(layer, std::prev(live_.end()));
         } catch (...) {
             live_.pop_back();
             throw;
         }
+        if (module) {
+            if (!module->TypeName())
+                module->SetTypeName(typeName);
+            ++module->live;
+            ++module->total;
+        } else {
+            ++defaultLive_;
+            ++defaultTotal_;
+        }
+        ++allLive_;
+        ++allTotal_;
     } catch (...) {
         // Only running out of memory gets here; a layer already made is given back.
-        if (layer) {
-            --*live;
+        if (layer)
             LayerRelease(layer);
-        }
         return nullptr;
     }
-    ++allLive_;
-    ++allTotal_;
     return layer;
+}
+
+bool LayerManager::Unlist(LayerRecord* layer) {
+    const auto found = index_.find(layer);
+    if (found == index_.end())
+        return false;
+    if (LayerModule* module = found->second->module)
+        --module->live;
+    else
+        --defaultLive_;
+    live_.erase(found->second);
+    index_.erase(found);
+    --allLive_;
+    return true;
 }
 
 void LayerManager::DestroyLayer(LayerRecord* layer) {
     if (!layer || !layer->Release)
         return;
-    const auto found = index_.find(layer);
-    if (found == index_.end())
-        return;
-    --*found->second->live;
-    live_.erase(found->second);
-    index_.erase(found);
-    --allLive_;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (!Unlist(layer)) {
+            const auto retired = std::find(retired_.begin(), retired_.end(), layer);
+            if (retired == retired_.end())
+                return;
+            retired_.erase(retired);
+        }
+    }
+    // Only the thread that took it out gets here: a layer is released once.
     layer->Release(layer);
+}
+
+void LayerManager::RetireRootLayer(LayerRecord* layer) {
+    if (!layer)
+        return;
+    std::lock_guard<std::mutex> lock(lock_);
+    if (index_.count(layer) == 0)
+        return;
+    try {
+        retired_.push_back(layer);
+    } catch (...) {
+        // Without room to keep it the layer stays live: leaked until the registry ends,
+        // never released under a script that may hold it.
+        return;
+    }
+    Unlist(layer);
+}
+
+void LayerManager::DestroyRetiredRoots() {
+    std::vector<LayerRecord*> retired;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        retired.swap(retired_);
+    }
+    for (LayerRecord* layer : retired)
+        if (layer->Release)
+            layer->Release(layer);
+}
+
+bool LayerManager::IsRetired(LayerRecord* layer) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return std::find(retired_.begin(), retired_.end(), layer) != retired_.end();
+}
+
+bool LayerManager::IsLive(LayerRecord* layer) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return index_.count(layer) != 0;
+}
+
+std::vector<LayerModule*> LayerManager::Modules() const {
+    std::vector<LayerModule*> modules;
+    std::lock_guard<std::mutex> lock(lock_);
+    try {
+        modules.reserve(modules_.size());
+        for (const std::unique_ptr<LayerModule>& module : modules_)
+            modules.push_back(module.get());
+    } catch (...) {
+        modules.clear();
+    }
+    return modules;
 }
 
 LayerModule* LayerManager::FindModule(const wchar_t* path) const {
     if (!path)
         return nullptr;
+    std::lock_guard<std::mutex> lock(lock_);
     for (const std::unique_ptr<LayerModule>& module : modules_) {
         if (module->IsLoaded() && module->Path() &&
             std::wcsncmp(module->Path(), path, MaxCompared) == 0)
@@ -156,15 +238,17 @@ void LayerManager::GetTemplate(LayerRecord* buffer) const {
 }
 
 void LayerManager::SendToLiveLayers(const wchar_t* command) {
-    // Walks a copy, so that a layer's answer cannot disturb the walk.
+    // Walks a copy, so that a layer's answer cannot disturb the walk, and sends outside the
+    // lock.
     std::vector<LayerRecord*> layers;
     try {
+        std::lock_guard<std::mutex> lock(lock_);
         layers.reserve(live_.size());
+        for (const LiveLayer& entry : live_)
+            layers.push_back(entry.layer);
     } catch (...) {
         return;
     }
-    for (const LiveLayer& entry : live_)
-        layers.push_back(entry.layer);
     for (LayerRecord* layer : layers)
         LayerInvoke(layer, command);
 }

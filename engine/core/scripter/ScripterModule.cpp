@@ -4,12 +4,14 @@
 #include "BrackwenError.h"
 #include "BrackwenSound.h"
 #include "display/DisplayState.h"
+#include "display/EngineLayers.h"
 #include "framebuffer/FrameBuffer.h"
 #include "modules/ModulePath.h"
 #include "scripter/FrameSteps.h"
 #include "settings/EngineSettings.h"
 #include "sound/SoundModule.h"
 #include "state/EngineState.h"
+#include "state/GdiplusRuntime.h"
 #include "threading/LockGuard.h"
 
 namespace {
@@ -65,7 +67,6 @@ void DrawFrame(ScripterModule& module, FrameSteps& steps) {
 }
 } // namespace
 
-ScripterModule TheScripterModule;
 
 ScriptCall::ScriptCall() {
     ++scriptCallsOnThisThread;
@@ -82,9 +83,7 @@ bool ScripterModule::OnFrameThread() const {
     return thread && GetThreadId(thread) == GetCurrentThreadId();
 }
 
-ScripterModule::~ScripterModule() {
-    Stop();
-}
+ScripterModule::~ScripterModule() { StopAtDestruction(); }
 
 bool ScripterModule::Load(const wchar_t* path) {
     if (!ModuleLoader::Load(path))
@@ -193,5 +192,9 @@ void BRACKWEN_CALL TerminateScripter(void) {
     TheScripterModule.StopFrameThread();
     TheScripterModule.Unload();
     DeleteFrameBuffer();
+    // The script has had its Terminate and is gone: nothing can hold a retired root now.
+    DestroyRetiredRootLayers();
+    // Nothing of the engine draws any more; a later use starts GDI+ again.
+    ShutdownGdiplus();
 }
 }

@@ -105,23 +105,19 @@ TEST_P(DefaultLayerCopy, DrawsTheExactPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, DefaultLayerCopy,
-    ::testing::Values(BlitCase{"whole", 0, 0, 3, 2, 0, 0, 3, 2, "abc./def./...."},
-                      BlitCase{"offset", 1, 1, 3, 2, 0, 0, 3, 2, "..../.abc/.def"},
-                      BlitCase{"starts off the layer", -1, -1, 3, 2, 0, 0, 3, 2, "ef../..../...."},
-                      BlitCase{"ends off the layer", 2, 2, 3, 2, 0, 0, 3, 2, "..../..../..ab"},
-                      BlitCase{"part of the source", 0, 0, 2, 1, 1, 1, 2, 1, "ef../..../...."},
-                      BlitCase{"doubled", 0, 0, 4, 2, 0, 0, 2, 1, "aabb/aabb/...."},
-                      BlitCase{"halved", 0, 0, 1, 1, 0, 0, 2, 2, "a.../..../...."},
-                      BlitCase{"stretched, ends at the left edge", -4, 0, 4, 2, 0, 0, 2, 1,
-                               "..../..../...."},
-                      BlitCase{"stretched, one column on", -3, 0, 4, 2, 0, 0, 2, 1,
-                               "b.../b.../...."},
-                      BlitCase{"stretched, begins at the right edge", 4, 0, 4, 2, 0, 0, 2, 1,
-                               "..../..../...."},
-                      BlitCase{"stretched, below the bottom", 0, 3, 4, 2, 0, 0, 2, 1,
-                               "..../..../...."},
-                      BlitCase{"stretched, last row on", 0, 2, 4, 2, 0, 0, 2, 1,
-                               "..../..../aabb"}),
+    ::testing::Values(
+        BlitCase{"whole", 0, 0, 3, 2, 0, 0, 3, 2, "abc./def./...."},
+        BlitCase{"offset", 1, 1, 3, 2, 0, 0, 3, 2, "..../.abc/.def"},
+        BlitCase{"starts off the layer", -1, -1, 3, 2, 0, 0, 3, 2, "ef../..../...."},
+        BlitCase{"ends off the layer", 2, 2, 3, 2, 0, 0, 3, 2, "..../..../..ab"},
+        BlitCase{"part of the source", 0, 0, 2, 1, 1, 1, 2, 1, "ef../..../...."},
+        BlitCase{"doubled", 0, 0, 4, 2, 0, 0, 2, 1, "aabb/aabb/...."},
+        BlitCase{"halved", 0, 0, 1, 1, 0, 0, 2, 2, "a.../..../...."},
+        BlitCase{"stretched, ends at the left edge", -4, 0, 4, 2, 0, 0, 2, 1, "..../..../...."},
+        BlitCase{"stretched, one column on", -3, 0, 4, 2, 0, 0, 2, 1, "b.../b.../...."},
+        BlitCase{"stretched, begins at the right edge", 4, 0, 4, 2, 0, 0, 2, 1, "..../..../...."},
+        BlitCase{"stretched, below the bottom", 0, 3, 4, 2, 0, 0, 2, 1, "..../..../...."},
+        BlitCase{"stretched, last row on", 0, 2, 4, 2, 0, 0, 2, 1, "..../..../aabb"}),
     [](const ::testing::TestParamInfo<BlitCase>& info) { return std::to_string(info.index); });
 
 // Alpha mode with opaque pixels ('r' named source pixels over blue): the visible part of a
@@ -221,6 +217,33 @@ TEST(DefaultLayerDraw, UnknownBlendModeDrawsNothingAndReturnsZero) {
     HDC dc = reinterpret_cast<HDC>(src->Invoke(src.get(), L"GetDC", 0, 0));
     EXPECT_NE(dc, nullptr);
     src->Invoke(src.get(), L"DeleteDC", reinterpret_cast<intptr_t>(dc), 0);
+}
+
+// A copy that had both device contexts succeeds whatever GDI made of its rectangles.
+TEST(DefaultLayerDraw, ACopyWithBothContextsSucceeds) {
+    LayerPtr src = NewLayer(2, 2, BlendCopy);
+    LayerPtr dst = NewLayer(2, 2, BlendCopy);
+    Fill(src.get(), Red);
+    Fill(dst.get(), Blue);
+    EXPECT_EQ(Draw(src.get(), dst.get(), 0, 0, 0, 0, 0, 0, 1, 1), 1);
+    EXPECT_EQ(Draw(src.get(), dst.get(), 0, 0, 2, 2, 0, 0, 0, 0), 1);
+    EXPECT_EQ(Draw(src.get(), dst.get(), 0, 0, -2, 2, 0, 0, 1, 1), 1);
+    EXPECT_EQ(Draw(src.get(), dst.get(), 5, 5, 2, 2, 0, 0, 1, 1), 1);
+}
+
+// Off the destination an unknown mode still draws nothing and gives 0; copy and alpha give 1.
+TEST(DefaultLayerDraw, WhollyOffTheLayerOnlyKnownModesSucceed) {
+    LayerPtr src = NewLayer(2, 2, 7);
+    LayerPtr dst = NewLayer(2, 2, BlendCopy);
+    Fill(src.get(), Red);
+    Fill(dst.get(), Blue);
+    EXPECT_EQ(Draw(src.get(), dst.get(), 10, 10, 2, 2, 0, 0, 1, 1), 0);
+    EXPECT_EQ(Draw(src.get(), dst.get(), -4, 0, 2, 2, 0, 0, 2, 2), 0);
+    for (int mode : {BlendCopy, BlendAlpha}) {
+        src->SetBlendMode(src.get(), mode);
+        EXPECT_EQ(Draw(src.get(), dst.get(), 10, 10, 2, 2, 0, 0, 1, 1), 1) << mode;
+    }
+    EXPECT_EQ(At(dst.get(), 0, 0), Blue);
 }
 
 TEST(DefaultLayerDraw, ALayerWithAContextOpenIsNotDrawnOnto) {

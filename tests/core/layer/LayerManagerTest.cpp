@@ -80,7 +80,7 @@ TEST_F(LayerManagerTest, AModuleIsLoadedAndInitializedOnce) {
     LayerRecord* second = manager->CreateLayer(L"RecordingLayer", 5, 6, 7, 8);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(ReadRecordingLayerLog(), L"RecordingLayer:load;RecordingLayer:initialize(0,0);"
+    EXPECT_EQ(ReadRecordingLayerLog(), L"RecordingLayer:load;RecordingLayer:initialize(1,0);"
                                        L"RecordingLayer:create(1,2,3,4);RecordingLayer:template;"
                                        L"RecordingLayer:create(5,6,7,8);RecordingLayer:template;");
     ASSERT_EQ(manager->Modules().size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(LayerManagerTest, AMissingModuleKeepsNoEntryAndCountsNothing) {
 TEST_F(LayerManagerTest, AModuleThatMakesNoLayerStaysLoadedWithoutAType) {
     EXPECT_EQ(manager->CreateLayer(L"BareLayer", 0, 0, 4, 4), nullptr);
     EXPECT_EQ(manager->CreateLayer(L"BareLayer", 0, 0, 4, 4), nullptr);
-    EXPECT_EQ(CountRecordingLayerEvents(L"BareLayer:initialize(0,0)"), 1);
+    EXPECT_EQ(CountRecordingLayerEvents(L"BareLayer:initialize(1,0)"), 1);
     const LayerModule* bare = Module(L"BareLayer");
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->TypeName(), nullptr);
@@ -284,6 +284,98 @@ TEST_F(LayerManagerTest, InitializeReceivesTheDeviceManagerSetAtLoadTime) {
     manager->SetDeviceManager(reinterpret_cast<d3d9::ID3d9Manager*>(fake));
     manager->CreateLayer(L"RecordingLayer", 0, 0, 1, 1);
     EXPECT_EQ(CountRecordingLayerEvents(L"RecordingLayer:initialize(1,0)"), 1);
+}
+
+// A retired root leaves the counts and the Reset/Restore walk but is not released: the script
+// may hold it. It is released once, by DestroyRetiredRoots, by DestroyLayer or at the end.
+TEST_F(LayerManagerTest, RetiredRootsAreKeptUntilDestroyed) {
+    LayerRecord* root = manager->CreateLayer(L"RecordingLayer", 0, 0, 4, 4);
+    LayerRecord* other = manager->CreateLayer(L"RecordingLayer", 0, 0, 4, 4);
+    ASSERT_NE(root, nullptr);
+    manager->RetireRootLayer(root);
+    manager->RetireRootLayer(root);
+    EXPECT_TRUE(manager->IsRetired(root));
+    EXPECT_FALSE(manager->IsLive(root));
+    EXPECT_EQ(manager->AllLive(), 1);
+    EXPECT_EQ(Module(L"RecordingLayer")->live, 1);
+    ClearRecordingLayerLog();
+    manager->ResetLayers();
+    EXPECT_EQ(CountRecordingLayerEvents(L"RecordingLayer:invoke:Reset"), 1);
+    // Still a working record.
+    root->SetPos(root, 3, 4);
+    EXPECT_EQ(root->GetPosX(root), 3);
+    EXPECT_EQ(CountRecordingLayerEvents(L"RecordingLayer:free"), 0);
+
+    manager->DestroyRetiredRoots();
+    EXPECT_FALSE(manager->IsRetired(root));
+    EXPECT_EQ(CountRecordingLayerEvents(L"RecordingLayer:free"), 1);
+    manager->DestroyLayer(root);
+    EXPECT_EQ(CountRecordingLayerEvents(L"RecordingLayer:free"), 1);
+    EXPECT_EQ(manager->AllLive(), 1);
+
+    // One the script destroys itself is released once; one left over goes with the registry.
+    LayerRecord* destroyed = manager->CreateLayer(L"", 0, 0, 4, 4);
+    manager->RetireRootLayer(destroyed);
+    manager->DestroyLayer(destroyed);
+    EXPECT_FALSE(manager->IsRetired(destroyed));
+    EXPECT_EQ(manager->DefaultLive(), 0);
+    manager->RetireRootLayer(other);
+    ClearRecordingLayerLog();
+    manager.reset();
+    EXPECT_EQ(ReadRecordingLayerLog(), L"RecordingLayer:release;RecordingLayer:free;"
+                                       L"RecordingLayer:terminate;RecordingLayer:unload;");
+}
+
+// The program's thread and the frame thread make and destroy layers at the same time, the
+// first layers of a module among them; the debug overlay reads the modules meanwhile.
+TEST_F(LayerManagerTest, TwoThreadsCreatingAndDestroyingLayers) {
+    constexpr int Rounds = 3000;
+    struct Work {
+        LayerManager* manager;
+        const wchar_t* name;
+        HANDLE start;
+        int made;
+    };
+    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Work works[2] = {{manager.get(), L"", start, 0}, {manager.get(), L"SilentLayer", start, 0}};
+    const LPTHREAD_START_ROUTINE run = [](void* argument) WINAPI -> DWORD {
+        auto* work = static_cast<Work*>(argument);
+        WaitForSingleObject(work->start, INFINITE);
+        LayerRecord* kept[4] = {};
+        for (int i = 0; i < Rounds; ++i) {
+            LayerRecord* layer = work->manager->CreateLayer(work->name, i, 0, 2, 2);
+            if (!layer)
+                continue;
+            ++work->made;
+            std::swap(layer, kept[i % 4]);
+            work->manager->DestroyLayer(layer);
+            if (i % 64 == 0)
+                work->manager->Modules();
+        }
+        for (LayerRecord* layer : kept)
+            work->manager->DestroyLayer(layer);
+        return 0;
+    };
+    HANDLE threads[2];
+    for (int i = 0; i < 2; ++i)
+        threads[i] = CreateThread(nullptr, 0, run, &works[i], 0, nullptr);
+    SetEvent(start);
+    ASSERT_EQ(WaitForMultipleObjects(2, threads, TRUE, 60000), WAIT_OBJECT_0);
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
+    CloseHandle(start);
+
+    EXPECT_EQ(works[0].made, Rounds);
+    EXPECT_EQ(works[1].made, Rounds);
+    EXPECT_EQ(manager->AllLive(), 0);
+    EXPECT_EQ(manager->AllTotal(), 2 * Rounds);
+    EXPECT_EQ(manager->DefaultLive(), 0);
+    EXPECT_EQ(manager->DefaultTotal(), Rounds);
+    ASSERT_EQ(manager->Modules().size(), 1u);
+    const LayerModule* silent = Module(L"SilentLayer");
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(silent->live, 0);
+    EXPECT_EQ(silent->total, Rounds);
 }
 
 } // namespace
