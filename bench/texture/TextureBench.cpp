@@ -10,6 +10,7 @@
 #include "ImageFiles.h"
 #include "MurWriter.h"
 #include "TempFolder.h"
+#include "TestDevice.h"
 
 #include <cmath>
 #include <cstdio>
@@ -145,14 +146,7 @@ double PlainFramesPerSecond(HWND window) {
     IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
     D3DDISPLAYMODE mode;
     direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-    D3DPRESENT_PARAMETERS parameters = {};
-    parameters.BackBufferWidth = Width;
-    parameters.BackBufferHeight = Height;
-    parameters.BackBufferFormat = mode.Format;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.Windowed = TRUE;
-    parameters.hDeviceWindow = window;
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, Width, Height, mode.Format);
     // The frame buffer's own set.
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
