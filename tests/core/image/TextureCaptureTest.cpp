@@ -82,7 +82,7 @@ TEST(TextureFrameCapture, TheRootReceivesThePresentedFrame) {
     TestHostWindow host(FrameWidth, FrameHeight);
     window = host.Window();
     seen = Seen();
-    RunDirect3DFrames(host, FrameWidth, FrameHeight, CaptureFrame + 1, &Frame);
+    ASSERT_TRUE(RunDirect3DFrames(host, FrameWidth, FrameHeight, CaptureFrame + 1, &Frame));
     TerminateStream();
     EXPECT_EQ(FrameWidth, seen.rootWidth);
     EXPECT_EQ(FrameHeight, seen.rootHeight);

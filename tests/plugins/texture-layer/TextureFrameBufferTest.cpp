@@ -55,7 +55,7 @@ TEST(TextureFrameBuffer, QuadsLandInTheBackBufferWhereTheFrameTransformPutsThem)
     Watchdog watchdog(60000, "texture frame buffer test");
     TestHostWindow host(FrameWidth, FrameHeight);
     drawn = Readback();
-    RunDirect3DFrames(host, FrameWidth, FrameHeight, Frames, &DrawScene);
+    ASSERT_TRUE(RunDirect3DFrames(host, FrameWidth, FrameHeight, Frames, &DrawScene));
     ASSERT_EQ(FrameWidth, drawn.width);
     ASSERT_EQ(FrameHeight, drawn.height);
     // Position: inside and just outside the red layer's rectangle.

@@ -8,7 +8,6 @@
 #include "TextureLayerRecord.h"
 
 #include <d3d9.h>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace texturetest {
@@ -75,24 +74,25 @@ inline uint32_t WindowPixel(HWND window, int x, int y) {
     return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
 }
 
-// Runs `frames` frames of the Direct3D frame buffer on a frame of the window's client size,
-// calling hook(frame) inside each.
-inline void RunDirect3DFrames(TestHostWindow& host, int width, int height, int frames,
+// Runs `frames` frames of the Direct3D frame buffer on a frame of the given size, calling
+// hook(frame) inside each; false when the loop could not start or did not end.
+inline bool RunDirect3DFrames(TestHostWindow& host, int width, int height, int frames,
                               void(__cdecl* hook)(int)) {
     recording::Reset();
     SetScripterModule(L"RecordingScript.dll");
     SetSoundModule(L"RecordingSound.dll");
     recording::Behaviour().stopAfterFrames = frames;
     recording::Behaviour().onUpdateFrame = hook;
-    ASSERT_EQ(1, InitializeDesplay(host.Window(), 3));
+    if (InitializeDesplay(host.Window(), 3) != 1)
+        return false;
     SetFrameSize(width, height);
-    SetMaxFPS(500);
+    SetMaxFPS(0);
     int result = 0;
     host.Invoke([&] { result = InitializeScripter(0); });
-    ASSERT_EQ(1, result);
-    ASSERT_TRUE(host.WaitForDestroy());
+    const bool ended = result == 1 && host.WaitForDestroy(60000);
     host.Invoke([] { TerminateScripter(); });
     TerminateDesplay();
+    return ended;
 }
 
 } // namespace texturetest

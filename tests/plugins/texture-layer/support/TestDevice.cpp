@@ -37,15 +37,8 @@ DeviceState& State() {
     D3DDISPLAYMODE mode = {};
     state.d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
     state.backBufferFormat = mode.Format;
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = backBufferWidth;
-    present.BackBufferHeight = backBufferHeight;
-    present.BackBufferFormat = mode.Format;
-    present.BackBufferCount = 1;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.hDeviceWindow = state.window;
-    present.Windowed = TRUE;
-    present.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS present =
+        WindowedParameters(state.window, backBufferWidth, backBufferHeight, mode.Format);
     if (FAILED(
             state.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, state.window,
                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
@@ -69,6 +62,19 @@ D3DFORMAT FirstSupported(std::initializer_list<D3DFORMAT> candidates, DWORD usag
 }
 
 } // namespace
+
+D3DPRESENT_PARAMETERS WindowedParameters(HWND window, int width, int height, D3DFORMAT format) {
+    D3DPRESENT_PARAMETERS present = {};
+    present.BackBufferWidth = width;
+    present.BackBufferHeight = height;
+    present.BackBufferFormat = format;
+    present.BackBufferCount = 1;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    present.hDeviceWindow = window;
+    present.Windowed = TRUE;
+    present.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return present;
+}
 
 void UseBackBufferSize(int width, int height) {
     backBufferWidth = width;
