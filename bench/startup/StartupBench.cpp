@@ -16,9 +16,10 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Milliseconds to the first present, or a negative value when it never came.
+// Milliseconds to the first present, or a negative value when it never came; lines counts the
+// debugger output lines until then (each one costs a round trip to this debugger).
 double TimeToFirstFrame(const std::wstring& program, const std::wstring& folder, const char* signal,
-                        bool closeWindow) {
+                        bool closeWindow, int& lines) {
     GameProcess process;
     const GameProcess::Environment environment = {{L"MORROWLIT_UNATTENDED", L"1"},
                                                   {L"MORROWLIT_AUTOPLAY", L"0"}};
@@ -27,6 +28,7 @@ double TimeToFirstFrame(const std::wstring& program, const std::wstring& folder,
         return -1;
     const bool seen = process.RunUntilOutput(signal, 60000);
     const double elapsed = BenchNowMs() - start;
+    lines = static_cast<int>(std::count(process.Output().begin(), process.Output().end(), '\n'));
     if (closeWindow) {
         if (HWND window = process.Window())
             PostMessageW(window, WM_CLOSE, 0, 0);
@@ -43,11 +45,12 @@ int main(int argc, char** argv) {
     // The benchmark runs in bench/ of the runtime folder, which is the game folder.
     const std::wstring gameFolder = std::wstring(here) + L"\\..";
     std::vector<double> plain, game;
+    int plainLines = 0, gameLines = 0;
     for (int i = 0; i < rounds; ++i) {
         const double p = TimeToFirstFrame(L"PlainPresent.exe", here,
-                                          "PlainPresent:first frame presented", false);
-        const double g =
-            TimeToFirstFrame(L"Morrowlit.exe", gameFolder, "Sample:first frame presented", true);
+                                          "PlainPresent:first frame presented", false, plainLines);
+        const double g = TimeToFirstFrame(L"Morrowlit.exe", gameFolder,
+                                          "Sample:first frame presented", true, gameLines);
         if (p < 0 || g < 0) {
             std::printf("round %d: no first frame (plain %.1f ms, game %.1f ms)\n", i + 1, p, g);
             return 1;
@@ -61,5 +64,7 @@ int main(int argc, char** argv) {
     std::printf("  Morrowlit with the sample game:      %8.1f ms\n", g);
     std::printf("  difference: %.1f ms (goal: at most 150 ms), ratio game / baseline: %.2f\n",
                 g - p, g / p);
+    std::printf("  debugger output lines before the first frame: baseline %d, game %d\n",
+                plainLines, gameLines);
     return 0;
 }

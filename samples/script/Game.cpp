@@ -32,6 +32,7 @@ constexpr int SceneCount = sizeof(Scenes) / sizeof(Scenes[0]);
 
 constexpr uint32_t CrossFadeMilliseconds = 800;
 constexpr int EmblemX = 772, EmblemY = 172;
+constexpr uint32_t EmblemFadeFrames = 16;
 // Characters per frame, and frames a shown message stays before autoplay goes on.
 constexpr int RevealPerFrame = 1;
 constexpr uint32_t AutoplayHold = 20;
@@ -56,6 +57,7 @@ bool Game::Initialize(LayerRecord* root) {
 void Game::EnterScene(int index) {
     const Scene& scene = Scenes[index];
     scene_ = index;
+    sceneFrame_ = frame_;
     message_ = 0;
     background_ = sceneLayers_.Create(nullptr, 0, 0, 1280, 720);
     LoadImageLayer(background_, scene.background);
@@ -127,9 +129,12 @@ void Game::Autoplaying() {
 void Game::Draw() {
     DrawLayer(root_, background_);
     if (emblem_) {
+        // Fades in over the scene's first frames while it turns about its middle.
+        const uint32_t shown = frame_ - sceneFrame_;
+        const uint32_t alpha = shown >= EmblemFadeFrames ? 255 : shown * 255 / EmblemFadeFrames;
         const float angle = static_cast<float>(frame_ % 360);
-        DrawLayerXYWHRotationPivot(root_, emblem_, EmblemX, EmblemY, 256, 256, 0, 0, 256, 256,
-                                   angle, 128, 128);
+        DrawLayerXYWHAlphaRotationPivot(root_, emblem_, EmblemX, EmblemY, 256, 256, 0, 0, 256, 256,
+                                        alpha, angle, 128, 128);
     }
     window_.Draw(root_);
 }

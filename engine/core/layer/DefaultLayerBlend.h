@@ -36,3 +36,9 @@ struct RuleMaskSurfaces {
 // size is not the source's.
 bool RuleMaskBlend(const RuleMaskSurfaces& surfaces, uint8_t alpha, int32_t dx, int32_t dy,
                    int32_t dw, int32_t dh);
+
+// How RuleMaskBlend computes its rows: a pixel at a time, or four in SSE2 lanes. Automatic
+// takes SSE2 where the processor has it. False, and nothing changed, when it lacks it; tests
+// use it to try both on one machine.
+enum class RuleMaskKernel { Automatic, Scalar, Sse2 };
+bool SelectRuleMaskKernel(RuleMaskKernel kernel);

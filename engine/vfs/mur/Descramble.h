@@ -12,7 +12,8 @@ enum class DescrambleKernel { Automatic, Scalar, Sse2, Avx2 };
 bool SelectDescrambleKernel(DescrambleKernel kernel);
 DescrambleKernel SelectedDescrambleKernel();
 
-// Combines count bytes with the table from entry position entryPosition on, in place.
-void Descramble(uint8_t* data, uint32_t count, uint32_t entryPosition);
+// target = count bytes of source combined with the table from entry position entryPosition
+// on; target may be source.
+void Descramble(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t entryPosition);
 
 } // namespace mur

@@ -26,7 +26,13 @@ TEST_P(Kernel, UndoesTheTableAtEveryStartLengthAndAlignment) {
             for (uint32_t misalign : {0u, 1u, 7u}) {
                 std::vector<uint8_t> bytes(plain.begin(), plain.begin() + misalign + count);
                 murtest::Scramble(bytes.data() + misalign, count, position);
-                mur::Descramble(bytes.data() + misalign, count, position);
+                std::vector<uint8_t> copied(bytes.size() + 3, 0xEE);
+                mur::Descramble(copied.data() + 3 + misalign, bytes.data() + misalign, count,
+                                position);
+                EXPECT_TRUE(std::equal(copied.begin() + 3 + misalign, copied.end(),
+                                       plain.begin() + misalign))
+                    << "copied " << position << " " << count << " " << misalign;
+                mur::Descramble(bytes.data() + misalign, bytes.data() + misalign, count, position);
                 ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), plain.begin()))
                     << position << " " << count << " " << misalign;
             }

@@ -36,6 +36,9 @@ public:
     virtual ~FakeManager() = default;
 };
 
+// Another back-buffer size for the process's device; only before its first use.
+void UseBackBufferSize(int width, int height);
+
 // The process's device, window and manager, made at the first call.
 IDirect3DDevice9* Device();
 FakeManager& Manager();
