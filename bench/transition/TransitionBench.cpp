@@ -19,22 +19,7 @@ constexpr int Width = 1280;
 constexpr int Height = 720;
 constexpr int Rounds = 5;
 constexpr double Seconds = 2;
-
-// One unpaced run of the engine; its frame rate, 0 when it did not run.
-double RunEngine(int32_t transitionType) {
-    TransitionBenchRun run;
-    run.transitionType = transitionType;
-    run.seconds = Seconds;
-    if (!InitializeScripter(reinterpret_cast<intptr_t>(&run))) {
-        std::printf("InitializeScripter failed\n");
-        return 0;
-    }
-    RunBenchMessageLoop();
-    TerminateScripter();
-    if (run.frames < 2 || run.lastFrame <= run.firstFrame)
-        return 0;
-    return (run.frames - 1) * 1000.0 / (run.lastFrame - run.firstFrame);
-}
+const char* const Names[] = {"no transition", "cross-fade", "stencil columns"};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -57,19 +42,29 @@ int main(int argc, char** argv) {
     SetFrameSize(Width, Height);
     SetMaxFPS(0);
 
-    // Rounds alternate between the three runs so that all see the same machine.
+    // One session of the engine; rounds alternate between the three kinds so that all see
+    // the same machine.
     const int32_t types[] = {-1, 0, 1};
-    std::vector<double> rates[3];
+    TransitionBenchRun run;
+    run.secondsPerSegment = Seconds;
     for (int round = 0; round < Rounds; ++round)
-        for (int i = 0; i < 3; ++i)
-            rates[i].push_back(RunEngine(types[i]));
+        for (int32_t type : types)
+            run.segments[run.count++].transitionType = type;
+    if (!InitializeScripter(reinterpret_cast<intptr_t>(&run))) {
+        std::printf("InitializeScripter failed\n");
+        return 1;
+    }
+    RunBenchMessageLoop();
+    TerminateScripter();
+    std::vector<double> rates[3];
+    for (int i = 0; i < run.count; ++i)
+        rates[i % 3].push_back(run.segments[i].Rate());
     const double none = Median(rates[0]);
-    const char* names[] = {"no transition", "cross-fade", "stencil columns"};
-    std::printf("%s frame buffer, %d x %d, unpaced, medians of %d runs of %.0f s:\n",
+    std::printf("%s frame buffer, %d x %d, unpaced, medians of %d stretches of %.0f s:\n",
                 gdi ? "GDI" : "Direct3D", Width, Height, Rounds, Seconds);
     for (int i = 0; i < 3; ++i) {
         const double rate = Median(rates[i]);
-        std::printf("  %-16s %7.1f FPS, ratio to no transition %.3f\n", names[i], rate,
+        std::printf("  %-16s %7.1f FPS, ratio to no transition %.3f\n", Names[i], rate,
                     none > 0 ? rate / none : 0);
     }
 
