@@ -17,8 +17,8 @@ namespace {
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
-constexpr int Rounds = 5;
-constexpr double Seconds = 2;
+constexpr int Rounds = 12;
+constexpr double Seconds = 1;
 const char* const Names[] = {"no transition", "cross-fade", "stencil columns"};
 
 double Median(std::vector<double> values) {
@@ -56,17 +56,22 @@ int main(int argc, char** argv) {
     }
     RunBenchMessageLoop();
     TerminateScripter();
-    std::vector<double> rates[3];
-    for (int i = 0; i < run.count; ++i)
-        rates[i % 3].push_back(run.segments[i].Rate());
-    const double none = Median(rates[0]);
-    std::printf("%s frame buffer, %d x %d, unpaced, medians of %d stretches of %.0f s:\n",
-                gdi ? "GDI" : "Direct3D", Width, Height, Rounds, Seconds);
-    for (int i = 0; i < 3; ++i) {
-        const double rate = Median(rates[i]);
-        std::printf("  %-16s %7.1f FPS, ratio to no transition %.3f\n", Names[i], rate,
-                    none > 0 ? rate / none : 0);
+    // Each round's transitions are set against its own stretch without one: the machine's
+    // load changes less between neighbouring stretches than over the whole run.
+    std::vector<double> rates[3], ratios[3];
+    for (int round = 0; round < Rounds; ++round) {
+        const double none = run.segments[3 * round].Rate();
+        for (int i = 0; i < 3; ++i) {
+            const double rate = run.segments[3 * round + i].Rate();
+            rates[i].push_back(rate);
+            ratios[i].push_back(none > 0 ? rate / none : 0);
+        }
     }
+    std::printf("%s frame buffer, %d x %d, unpaced, %d rounds of %.0f s stretches, medians:\n",
+                gdi ? "GDI" : "Direct3D", Width, Height, Rounds, Seconds);
+    for (int i = 0; i < 3; ++i)
+        std::printf("  %-16s %7.1f FPS, ratio to no transition in the same round %.3f\n", Names[i],
+                    Median(rates[i]), Median(ratios[i]));
 
     TerminateDesplay();
     timeEndPeriod(1);
