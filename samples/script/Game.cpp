@@ -58,6 +58,7 @@ void Game::EnterScene(int index) {
     const Scene& scene = Scenes[index];
     scene_ = index;
     sceneFrame_ = frame_;
+    sceneCaptured_ = false;
     message_ = 0;
     background_ = sceneLayers_.Create(nullptr, 0, 0, 1280, 720);
     LoadImageLayer(background_, scene.background);
@@ -116,13 +117,16 @@ void Game::Autoplaying() {
         captures_.Request(L"02-crossfade.bmp");
         transitionCaptured_ = true;
     }
-    if (!window_.Revealed()) {
+    // A scene is captured, and left, only once the cross-fade into it has ended.
+    if (!window_.Revealed() || !WaitTransition() || captures_.Pending()) {
         revealedAt_ = frame_;
         return;
     }
-    if (firstRound_ && message_ == 0 && frame_ == revealedAt_ + 1)
+    if (firstRound_ && !sceneCaptured_) {
         captures_.Request(Scenes[scene_].capture);
-    if (frame_ >= revealedAt_ + AutoplayHold && !captures_.Pending())
+        sceneCaptured_ = true;
+    }
+    if (frame_ >= revealedAt_ + AutoplayHold)
         Advance();
 }
 
