@@ -178,6 +178,8 @@ bool Game::UpdateFrame() {
 }
 
 void Game::Terminate() {
+    if (!WaitTransition())
+        ThrowErrorMessage(L"Sample", L"ended during a transition");
     if (scene_ >= 0)
         LeaveScene();
     Log(L"ended with %d layers live", LiveLayers());

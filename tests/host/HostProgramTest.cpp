@@ -226,6 +226,9 @@ TEST_P(HostProgramEnding, AsksTheGameWhichEnds) {
         Press(window, c.message, c.key);
     ASSERT_TRUE(game.Run(Patience)) << game.Output();
     ExpectCleanEnd(game);
+    if (c.autoplay && !NoFrameBuffer(game)) {
+        EXPECT_TRUE(game.Saw("Sample:ended during a transition")) << game.Output();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, HostProgramEnding,
