@@ -103,9 +103,12 @@ void Game::Advance() {
         next = 0;
         firstRound_ = false;
     }
-    // This frame, still of the old scene, is the transition's first picture.
-    SetTransitionType(TransitionTypeCrossFade);
-    BeginTransition(CrossFadeMilliseconds);
+    // This frame, still of the old scene, is the transition's first picture. The effects need
+    // Direct3D buffering; under GDI buffering the scene changes with a cut.
+    if (GetBufferingMode() == BufferingDirect3D) {
+        SetTransitionType(TransitionTypeCrossFade);
+        BeginTransition(CrossFadeMilliseconds);
+    }
     transitionCaptured_ = false;
     nextScene_ = next;
 }

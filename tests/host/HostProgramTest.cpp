@@ -1,5 +1,6 @@
 // The game's program started as a player would start it, on the virtual display, with the
 // sample game in the game folder; each test drives it through its window.
+#include "BmpPicture.h"
 #include "GameProcess.h"
 #include "SampleArt.h"
 
