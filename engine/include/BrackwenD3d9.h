@@ -158,7 +158,14 @@ namespace d3d9 {
 /* What a layer module's Initialize receives. The slot order and the argument types are the
    contract with modules built separately: no virtual destructor, nothing may be added before
    the last slot. The pointer stays valid while the module is loaded; without a Direct3D frame
-   buffer the device and the root layer are null. */
+   buffer the device and the root layer are null, and a module then treats GetDevice() == null
+   as "no device": its operations make and draw nothing and return 0.
+
+   Threads: a layer module calls these from its layer operations, which run where the layers'
+   rule puts them (BrackwenLayer.h): on the frame thread inside UpdateFrame, or on another
+   thread holding RootLayerLock. The device is created multithreaded, but it is reset and
+   released under RootLayerLock, so hold that lock around every use of it and keep no device
+   pointer across frames: ask GetDevice again. */
 class ID3d9Manager {
 public:
     /* A format of the class's list that the adapter accepts, 0 when none fits. */
