@@ -1,23 +1,14 @@
-// The engine library's entry: its own module handle and GDI+ for the library's lifetime.
+// The engine library's entry. It only records: the globals are built before it runs at
+// attach and destroyed after it at detach, and nothing that may wait or load (GDI+, the
+// drives) runs under the loader lock here.
 #include "state/EngineModule.h"
 
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
 
-namespace {
-ULONG_PTR gdiplusToken = 0;
-bool gdiplusStarted = false;
-} // namespace
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_ATTACH)
         EngineModuleHandle = module;
-        Gdiplus::GdiplusStartupInput input;
-        gdiplusStarted = Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr) == Gdiplus::Ok;
-    } else if (reason == DLL_PROCESS_DETACH) {
-        if (gdiplusStarted)
-            Gdiplus::GdiplusShutdown(gdiplusToken);
-    }
+    else if (reason == DLL_PROCESS_DETACH)
+        RecordEngineDetach(reserved ? EngineDetach::ProcessExit : EngineDetach::Unload);
     return TRUE;
 }

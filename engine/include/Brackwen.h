@@ -13,5 +13,6 @@
 #include "BrackwenSettings.h"
 #include "BrackwenSound.h"
 #include "BrackwenStream.h"
+#include "BrackwenTransition.h"
 
 #endif

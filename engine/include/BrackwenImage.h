@@ -1,4 +1,8 @@
-/* Pictures in and out of layers: image files, 32-bit BMP, frame capture and tone correction. */
+/* Pictures in and out of layers: image files, 32-bit BMP, frame capture and tone correction.
+
+   Threads: the functions that take a layer follow the layers' rule (BrackwenLayer.h): call them
+   from UpdateFrame or Initialize, or from another thread while holding RootLayerLock. Files are
+   read and written through the engine's streams (BrackwenStream.h). None of them throws. */
 #ifndef BRACKWEN_IMAGE_H
 #define BRACKWEN_IMAGE_H
 
@@ -25,12 +29,15 @@ int32_t BRACKWEN_CALL SaveImageLayer(LayerRecord* layer, const wchar_t* path);
    written, else 0. The stream stays the caller's. */
 int32_t BRACKWEN_CALL SaveImageLayerToStream(LayerRecord* layer, StreamHandle* stream);
 
-/* Asks for the frame being drawn to be captured into the root layer when it is finished.
-   Any thread may call it; several calls within one frame make one capture. */
+/* Asks for the frame being drawn to be captured into the root layer when it is finished: the
+   picture is written as a BMP to "/temp/CreateFromBackBuffer_Tmp.bmp" (OpenTemporary's area)
+   and loaded into the root layer, both at the end of that frame. Under GDI buffering the
+   capture keeps the blank picture it was made with: save the root layer itself instead. Any
+   thread, with or without RootLayerLock; several calls within one frame make one capture. */
 void BRACKWEN_CALL GetFrameImage(void);
 
 /* Shifts hue (degrees), saturation and value (fractions of 1) of every pixel of layer in
-   place, keeping each pixel's alpha. Always 0. */
+   place, keeping each pixel's alpha. Always 0, also when the layer has no pixels to reach. */
 int32_t BRACKWEN_CALL ToneCorrectionLayer(LayerRecord* layer, float hue, float saturation,
                                           float value);
 

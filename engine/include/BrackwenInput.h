@@ -1,4 +1,10 @@
-/* Input routing: the program's window hands mouse and keyboard input to the script. */
+/* Input routing: the program's window hands mouse and keyboard input to the script.
+
+   Called by the program's window procedure only, on the program's thread: never from a
+   scripter module. Each calls the script's handler on that thread, without RootLayerLock,
+   while the frame thread may be inside UpdateFrame: a handler that touches layers or state
+   shared with UpdateFrame holds RootLayerLock (GetRootLayerLock) or leaves a request that the
+   next UpdateFrame takes up. */
 #ifndef BRACKWEN_INPUT_H
 #define BRACKWEN_INPUT_H
 

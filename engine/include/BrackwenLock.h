@@ -22,7 +22,12 @@ BRACKWEN_STATIC_ASSERT(sizeof(RecursiveLockRecord) == 32, "lock layout");
 
 struct RecursiveLock;
 
-/* The address of the root-layer lock, laid out as a RecursiveLockRecord. */
+/* The address of the root-layer lock, laid out as a RecursiveLockRecord; never null. The frame
+   thread holds it while it draws a frame (around UpdateFrame) and while it presents, and the
+   program's thread takes it to apply display changes. A scripter module's input handlers, or
+   threads of its own, enter its critical section before they touch layers and leave it
+   before they return; never wait for the program's thread while holding it (the program's
+   thread may be waiting for it). Any thread. */
 struct RecursiveLock* BRACKWEN_CALL GetRootLayerLock(void);
 
 BRACKWEN_EXTERN_C_END

@@ -1,4 +1,12 @@
-/* Stream handles: files of the engine's virtual file system as modules see them. */
+/* Stream handles: files of the engine's virtual file system as modules see them.
+
+   The tree: "/boot" is the game folder (the current directory), "/data" holds every archive
+   of the game folder (bg.mur at "/data/bg/"), "/temp" is an in-memory area that lasts while the
+   engine is loaded. Paths are '/'-separated UTF-16 and never leave the tree.
+
+   Threads: OpenStream and CloseStream may be called from any thread, with or without
+   RootLayerLock, from UpdateFrame and from input handlers alike. One handle is used by one
+   thread at a time; handles have no lock. */
 #ifndef BRACKWEN_STREAM_H
 #define BRACKWEN_STREAM_H
 
@@ -8,17 +16,24 @@ BRACKWEN_EXTERN_C_BEGIN
 
 typedef struct StreamHandle StreamHandle;
 
-/* Allocated by OpenStream and freed only by the engine (CloseStream). Every entry returns 0
-   for a null handle. */
+/* Allocated by OpenStream and freed only by the engine: finish every handle with exactly one
+   CloseStream (calling Release yourself leaves it allocated). Every entry returns 0 for a null
+   handle and the stream's own result otherwise. */
 struct StreamHandle {
-    /* Lowers the handle count; 1 when it reached 0. */
+    /* Lowers the handle count; 1 when it reached 0. CloseStream calls it: do not. */
     int32_t(BRACKWEN_CALL* Release)(StreamHandle* handle);
-    /* origin 0 begin, 1 current, 2 end; 1 on success. */
+    /* origin 0 begin, 1 current, 2 end; 1 on success, 0 (and no move) for another origin or a
+       position the stream refuses. */
     int32_t(BRACKWEN_CALL* Seek)(StreamHandle* handle, int32_t offset, int32_t origin);
+    /* The position; 0 for a null handle. */
     int64_t(BRACKWEN_CALL* Tell)(StreamHandle* handle);
+    /* Bytes read, 0 at the end, on error and for a handle opened without read access. */
     uint32_t(BRACKWEN_CALL* Read)(StreamHandle* handle, void* buffer, uint32_t size);
+    /* Bytes written at the current position; 0 on error, for archives (read only) and for a
+       handle opened without write access. */
     uint32_t(BRACKWEN_CALL* Write)(StreamHandle* handle, const void* buffer, uint32_t size);
     int64_t(BRACKWEN_CALL* GetSize)(StreamHandle* handle);
+    /* The buffer field: always null, the engine never sets it. */
     void*(BRACKWEN_CALL* GetBuffer)(StreamHandle* handle);
     uint8_t* buffer;
     int32_t handleCount;
@@ -57,13 +72,19 @@ typedef enum StreamOpenMode {
 
 BRACKWEN_STATIC_ASSERT(sizeof(StreamOpenMode) == 4, "open mode is 32-bit");
 
-/* Mounts the game folder, the in-memory areas and every archive of the game folder. 1. */
+/* Mounts the game folder, the in-memory areas and every archive of the game folder; always 1
+   (an archive that cannot be read is mounted empty). The program calls it once on its thread
+   before InitializeScripter; a scripter module never does. */
 int32_t BRACKWEN_CALL InitializeStream(void);
-/* Unmounts and deletes the archives. */
+/* Unmounts and deletes the archives; the other areas stay until the engine unloads. The
+   program calls it once on its thread after TerminateScripter. */
 void BRACKWEN_CALL TerminateStream(void);
-/* path is relative to the mode's area; null when nothing can be opened. */
+/* path is relative to the mode's area (a leading '/' changes nothing); null when path is null,
+   when nothing can be opened in the way the mode asks, and on any failure below (nothing is
+   thrown). OpenRead looks in "/data/" (the archives) first, then in the game folder; a read
+   that finds nothing still creates the missing folders of the path in the game folder. */
 StreamHandle* BRACKWEN_CALL OpenStream(const wchar_t* path, int32_t mode);
-/* Gives a handle back; a null handle does nothing. */
+/* Gives a handle back and frees it with its stream; a null handle does nothing. */
 void BRACKWEN_CALL CloseStream(StreamHandle* handle);
 
 BRACKWEN_EXTERN_C_END

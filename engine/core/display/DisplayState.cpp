@@ -4,8 +4,6 @@
 #include "framebuffer/FrameBuffer.h"
 #include "threading/LockGuard.h"
 
-DisplayState TheDisplayState;
-
 std::recursive_mutex& FrameBufferAccess() {
     static std::recursive_mutex access;
     return access;

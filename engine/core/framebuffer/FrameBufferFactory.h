@@ -2,11 +2,6 @@
 
 class FrameBuffer;
 
-// Makes the frame buffer of a buffering mode, null when there is no such kind (mode 2) or
-// the kind is not available in this build.
+// Makes the frame buffer of a buffering mode, null when there is no such kind (mode 2). The
+// Direct3D kind makes the texture layers the layer module as it is created.
 FrameBuffer* MakeFrameBuffer(int bufferingMode);
-
-// The Direct3D kind registers its maker here; until it does, buffering mode 3 makes none.
-// The maker also switches the layer module to the texture layers.
-using FrameBufferMaker = FrameBuffer* (*)();
-void SetDirect3DFrameBufferMaker(FrameBufferMaker maker);

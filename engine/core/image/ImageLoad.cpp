@@ -2,6 +2,7 @@
 #include "BrackwenImage.h"
 #include "image/ImageReport.h"
 #include "layer/LayerCalls.h"
+#include "state/GdiplusRuntime.h"
 
 #include <cwchar>
 #include <exception>
@@ -129,6 +130,8 @@ bool LoadFromStream(LayerRecord* layer, StreamHandle* stream) {
     if (read == 0 || read > size)
         return false;
 
+    // Held until the decoded image is gone.
+    GdiplusUse gdiplus;
     DecodedImage image;
     if (!Decode(block.Handle(), read, image))
         return false;

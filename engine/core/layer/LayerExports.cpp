@@ -3,6 +3,7 @@
 #include "BrackwenLayer.h"
 
 #include "layer/LayerCalls.h"
+#include "state/GdiplusRuntime.h"
 #include "state/EngineState.h"
 
 #include <windows.h>
@@ -33,6 +34,7 @@ uint8_t LowByte(uint32_t alpha) {
 
 bool FillWithGdiPlus(HDC context, const RECT& area, uint32_t color) {
     using namespace Gdiplus;
+    GdiplusUse gdiplus;
     GpGraphics* graphics = nullptr;
     if (DllExports::GdipCreateFromHDC(context, &graphics) != Ok || !graphics)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrackwenLayer.h"
+#include "direct3d/LayerDeviceManager.h"
 #include "layer/LayerModule.h"
 
 #include <atomic>
@@ -54,8 +55,8 @@ public:
     void ResetLayers();
     void RestoreLayers();
 
-    // The device manager handed to Initialize of modules loaded from now on: the Direct3D
-    // frame buffer sets it while it exists; null otherwise.
+    // The device manager handed to Initialize of modules loaded from now on: the one that
+    // forwards to the Direct3D frame buffer while there is one.
     void SetDeviceManager(d3d9::ID3d9Manager* manager) { deviceManager_ = manager; }
     d3d9::ID3d9Manager* DeviceManager() const { return deviceManager_; }
 
@@ -92,7 +93,7 @@ private:
     std::unordered_map<LayerRecord*, std::list<LiveLayer>::iterator> index_;
     std::vector<LayerRecord*> retired_;
     std::vector<std::unique_ptr<LayerModule>> modules_;
-    std::atomic<d3d9::ID3d9Manager*> deviceManager_{nullptr};
+    std::atomic<d3d9::ID3d9Manager*> deviceManager_{&d3d9::LayerModulesDeviceManager()};
     std::atomic<int32_t> defaultLive_{0};
     std::atomic<int32_t> defaultTotal_{0};
     std::atomic<int32_t> allLive_{0};

@@ -1,5 +1,14 @@
 #include "layer/LayerModule.h"
 
+#include "state/EngineModule.h"
+
+#include <cwchar>
+
+namespace {
+// Identifiers longer than this are kept cut; one without a terminator is not read past it.
+constexpr size_t MaxTypeNameLength = 1024;
+} // namespace
+
 LayerModule::LayerModule(const wchar_t* path) {
     loader_.Load(path);
     loader_.Bind(initialize, L"Initialize");
@@ -9,6 +18,9 @@ LayerModule::LayerModule(const wchar_t* path) {
 }
 
 LayerModule::~LayerModule() {
+    // At process exit the module may already be detached: its code is not called then.
+    if (EngineProcessExiting())
+        return;
     if (terminate)
         terminate();
     typeName_.clear();
@@ -17,7 +29,7 @@ LayerModule::~LayerModule() {
 
 void LayerModule::SetTypeName(const wchar_t* identifier) {
     if (identifier)
-        typeName_ = identifier;
+        typeName_.assign(identifier, wcsnlen(identifier, MaxTypeNameLength));
     else
         typeName_.clear();
 }

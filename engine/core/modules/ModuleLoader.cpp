@@ -1,12 +1,18 @@
 #include "modules/ModuleLoader.h"
 
+#include "state/EngineModule.h"
+
 #include <algorithm>
 
 namespace {
 constexpr int MaxExportNameBytes = 32768;
 }
 
-ModuleLoader::~ModuleLoader() { Unload(); }
+// At process exit the module may already be detached: it is left to the system.
+ModuleLoader::~ModuleLoader() {
+    if (!EngineProcessExiting())
+        Unload();
+}
 
 void ModuleLoader::Release() {
     for (void** slot : boundSlots_)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transition/TransitionLayers.h"
+
 struct LayerRecord;
 
 // The frame loop's steps that belong to the debug overlay, the screen transitions and the
@@ -9,7 +11,7 @@ struct FrameSteps {
     int frameWidth = 0;
     int frameHeight = 0;
     LayerRecord* overlayLayer = nullptr;
-    LayerRecord* snapshotLayer = nullptr;
+    TransitionLayers transition;
 
     // Once when the run begins, and once when it ends.
     void SetUpOverlay();

@@ -11,6 +11,7 @@
 #include "settings/EngineSettings.h"
 #include "sound/SoundModule.h"
 #include "state/EngineState.h"
+#include "state/GdiplusRuntime.h"
 #include "threading/LockGuard.h"
 
 namespace {
@@ -66,7 +67,6 @@ void DrawFrame(ScripterModule& module, FrameSteps& steps) {
 }
 } // namespace
 
-ScripterModule TheScripterModule;
 
 ScriptCall::ScriptCall() {
     ++scriptCallsOnThisThread;
@@ -83,9 +83,7 @@ bool ScripterModule::OnFrameThread() const {
     return thread && GetThreadId(thread) == GetCurrentThreadId();
 }
 
-ScripterModule::~ScripterModule() {
-    Stop();
-}
+ScripterModule::~ScripterModule() { StopAtDestruction(); }
 
 bool ScripterModule::Load(const wchar_t* path) {
     if (!ModuleLoader::Load(path))
@@ -196,5 +194,7 @@ void BRACKWEN_CALL TerminateScripter(void) {
     DeleteFrameBuffer();
     // The script has had its Terminate and is gone: nothing can hold a retired root now.
     DestroyRetiredRootLayers();
+    // Nothing of the engine draws any more; a later use starts GDI+ again.
+    ShutdownGdiplus();
 }
 }

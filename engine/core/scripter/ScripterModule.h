@@ -9,7 +9,8 @@
 class ScripterModule : public ModuleLoader, public Thread {
 public:
     ScripterModule() = default;
-    // Stops the frame thread first; the module goes after.
+    // Stops the frame thread first (without waiting while the library is detached); the
+    // module goes after.
     ~ScripterModule();
 
     bool Load(const wchar_t* path);

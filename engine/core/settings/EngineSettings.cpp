@@ -3,8 +3,6 @@
 #include "BrackwenSettings.h"
 #include "state/EngineState.h"
 
-EngineSettings TheEngineSettings;
-
 void TextSetting::Store(const wchar_t* text) {
     size_t n = 0;
     for (; text && text[n] && n < Capacity - 1; ++n)

@@ -3,6 +3,7 @@
 #include "BrackwenError.h"
 #include "modules/ModulePath.h"
 #include "settings/EngineSettings.h"
+#include "state/EngineModule.h"
 
 namespace {
 constexpr const wchar_t* Source = L"Brackwen.Brackwen.SoundModule";
@@ -22,7 +23,6 @@ private:
 };
 } // namespace
 
-SoundModule TheSoundModule;
 
 SoundModule::SoundModule() {
     InitializeCriticalSection(&guard_);
@@ -30,7 +30,8 @@ SoundModule::SoundModule() {
 }
 
 SoundModule::~SoundModule() {
-    Unload();
+    if (!EngineProcessExiting())
+        Unload();
     DeleteCriticalSection(&guard_);
 }
 

@@ -1,7 +1,5 @@
 #include "threading/RecursiveLock.h"
 
-RecursiveLock RootLayerLock;
-
 RecursiveLock::RecursiveLock() {
     InitializeCriticalSection(&record_.criticalSection);
     record_.owner = -1;

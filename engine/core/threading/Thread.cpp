@@ -1,23 +1,38 @@
 #include "threading/Thread.h"
 
+#include "state/EngineModule.h"
+
 #include <process.h>
 
-Thread::~Thread() {
-    if (handle_) {
-        RequestStop();
+Thread::~Thread() { StopAtDestruction(); }
+
+void Thread::StopAtDestruction() {
+    if (!handle_)
+        return;
+    RequestStop();
+    if (!EngineDetaching())
         WaitForSingleObject(handle_, INFINITE);
-        CloseHandle(handle_);
-        handle_ = nullptr;
-    }
+    CloseHandle(handle_);
+    handle_ = nullptr;
 }
 
 void Thread::Start() {
     Stop();
     // Before the thread exists, so that a stop requested before it begins is not lost.
     keepRunning_ = true;
-    handle_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Thread::ThreadEntry, this, 0, nullptr));
-    if (!handle_)
+    HMODULE reference = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&Thread::ThreadEntry), &reference))
+        reference = nullptr;
+    moduleReference_ = reference;
+    handle_ = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, &Thread::ThreadEntry, this, 0, nullptr));
+    if (!handle_) {
         keepRunning_ = false;
+        moduleReference_ = nullptr;
+        if (reference)
+            FreeLibrary(reference);
+    }
 }
 
 void Thread::Stop() {
@@ -45,9 +60,12 @@ void Thread::OnEnd() { running_ = false; }
 
 unsigned __stdcall Thread::ThreadEntry(void* argument) {
     Thread* thread = static_cast<Thread*>(argument);
+    const HMODULE reference = thread->moduleReference_;
     thread->OnBegin();
     thread->Run();
     thread->OnEnd();
+    if (reference)
+        FreeLibraryAndExitThread(reference, 0);
     _endthreadex(0);
     return 0;
 }

@@ -10,7 +10,7 @@ public:
     Thread() = default;
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
-    // Stops and joins a thread that is still started.
+    // Stops and joins a thread that is still started (see StopAtDestruction).
     ~Thread();
 
     virtual void Run() = 0;
@@ -26,6 +26,12 @@ public:
 
     HANDLE Handle() const { return handle_; }
 
+protected:
+    // Stop for destructors. While the library is being detached it only asks the thread to
+    // stop and lets go of its handle: waiting under the loader lock would never end, and the
+    // thread may be the one detaching the library.
+    void StopAtDestruction();
+
 private:
     static unsigned __stdcall ThreadEntry(void* thread);
 
@@ -33,4 +39,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> keepRunning_{false};
     HANDLE handle_ = nullptr;
+    // The running thread keeps the module holding this code loaded, and lets go of it as
+    // its last act: a FreeLibrary meanwhile cannot unmap the code under it.
+    HMODULE moduleReference_ = nullptr;
 };

@@ -2,64 +2,12 @@
 
 #include "BrackwenError.h"
 #include "base/Exceptions.h"
-#include "mur/ScrambleTable.h"
+#include "mur/Descramble.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace mur {
-
-namespace {
-// The table twice over: the 1024 key bytes for entry position p start at (p + 1) % 1024.
-const std::array<uint8_t, 2 * ScrambleTableSize>& DoubledTable() {
-    static const std::array<uint8_t, 2 * ScrambleTableSize> doubled = [] {
-        const auto table = ScrambleTable();
-        std::array<uint8_t, 2 * ScrambleTableSize> bytes;
-        for (uint32_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = table[i % ScrambleTableSize];
-        return bytes;
-    }();
-    return doubled;
-}
-
-template <typename Loop>
-void CombineWith(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t entryPosition,
-                 Loop loop) {
-    const uint8_t* key = DoubledTable().data() + (entryPosition + 1) % ScrambleTableSize;
-    for (uint32_t done = 0; done < count; done += ScrambleTableSize)
-        loop(target + done, source + done, key, std::min(count - done, ScrambleTableSize));
-}
-
-void CombineRun(uint8_t* target, const uint8_t* source, const uint8_t* key, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-        target[i] = source[i] ^ key[i];
-}
-
-__attribute__((target("sse2"))) void CombineRunSse2(uint8_t* target, const uint8_t* source,
-                                                    const uint8_t* key, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-        target[i] = source[i] ^ key[i];
-}
-
-__attribute__((target("avx2"))) void CombineRunAvx2(uint8_t* target, const uint8_t* source,
-                                                    const uint8_t* key, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-        target[i] = source[i] ^ key[i];
-}
-
-// target = source combined with the table from entryPosition on; target may be source.
-void Descramble(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t entryPosition) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    static const bool sse2 = __builtin_cpu_supports("sse2");
-    if (avx2)
-        CombineWith(target, source, count, entryPosition, CombineRunAvx2);
-    else if (sse2)
-        CombineWith(target, source, count, entryPosition, CombineRunSse2);
-    else
-        CombineWith(target, source, count, entryPosition, CombineRun);
-}
-} // namespace
 
 BufferedMemoryStreamInstance::~BufferedMemoryStreamInstance() = default;
 
@@ -86,14 +34,18 @@ void BufferedMemoryStreamInstance::SetEntry(const SharedStream& archive, uint32_
 bool BufferedMemoryStreamInstance::FillWindow(uint32_t& offsetInWindow) {
     offsetInWindow = position_ % WindowSize;
     const uint32_t start = position_ - offsetInWindow;
-    if (start == windowStart_ && offsetInWindow < windowLength_)
-        return true;
-    // A window the archive delivered short is loaded again.
+    const uint32_t count = std::min(entrySize_ - start, WindowSize);
+    // The end of an entry whose size is a whole number of windows lies in no piece.
+    if (count == 0)
+        return false;
+    // A loaded window is kept, unless the archive delivered it short and the position lies in
+    // the part that is missing: only then is it loaded again.
+    if (start == windowStart_ && (windowLength_ == count || offsetInWindow < windowLength_))
+        return offsetInWindow < windowLength_;
     windowStart_ = NoWindow;
     windowLength_ = 0;
     if (!archive_ || !block_)
         return false;
-    const uint32_t count = std::min(entrySize_ - start, WindowSize);
     uint32_t got = 0;
     if (archive_->Seek(static_cast<int64_t>(entryOffset_) + start, 0)) {
         while (got < count) {
@@ -107,8 +59,6 @@ bool BufferedMemoryStreamInstance::FillWindow(uint32_t& offsetInWindow) {
         ThrowErrorMessage(L"mur::BufferedMemoryStreamInstance",
                           L"the archive delivered %u of %u bytes at %u", got, count,
                           entryOffset_ + start);
-    if (scrambled_)
-        Descramble(block_->Data(), block_->Data(), got, start);
     windowStart_ = start;
     windowLength_ = got;
     return offsetInWindow < windowLength_;
@@ -145,7 +95,12 @@ uint32_t BufferedMemoryStreamInstance::Read(void* buffer, uint32_t size) {
         if (!FillWindow(offsetInWindow))
             break;
         const uint32_t n = std::min(wanted - done, windowLength_ - offsetInWindow);
-        std::memcpy(out + done, block_->Data() + offsetInWindow, n);
+        // Version 2's window holds the bytes as stored: the table comes off as they are handed
+        // out, in the same pass as the copy.
+        if (scrambled_)
+            Descramble(out + done, block_->Data() + offsetInWindow, n, position_);
+        else
+            std::memcpy(out + done, block_->Data() + offsetInWindow, n);
         done += n;
         position_ += n;
     }

@@ -14,6 +14,9 @@ namespace {
 constexpr uint32_t HeaderSize = 16;
 constexpr uint32_t LengthFieldSize = 5;
 constexpr uint32_t PlainIndexStart = 20;
+// No path can name a longer entry. A damaged name start makes a name run to the end of the
+// names: dropping such names bounds what one archive holds to this much per entry.
+constexpr uint64_t LongestName = 260;
 
 // What the reader met, in the order it reads.
 struct IndexDamage {
@@ -144,6 +147,10 @@ std::vector<IndexEntry> ReadEncodedIndex(Nollen::StreamInstance& stream, uint64_
             damage.Note(L"the name starts are out of order");
         const uint64_t count = (following < start || following > text.size()) ? text.size() - start
                                                                               : following - start;
+        if (count > LongestName) {
+            damage.Note(L"a name is longer than a path can be");
+            continue;
+        }
         const uint64_t absolute = base + entry.offset;
         if (!EntryFits(absolute, entry.size, fileSize)) {
             damage.Note(L"an entry runs past the end of the file");

@@ -2,12 +2,13 @@
 
 #include "base/Exceptions.h"
 #include "native/OSNativeStreamInstance.h"
+#include "native/ReservedNames.h"
 
 namespace Nollen {
 
 namespace {
 bool StaysInside(const std::wstring& path) {
-    return path.find(L':') == std::wstring::npos;
+    return !LeavesGameFolder(path);
 }
 
 DWORD Attributes(const std::wstring& root, const std::wstring& path) {

@@ -5,8 +5,8 @@
 namespace Nollen {
 
 // One directory of the Windows file system (the game folder). Paths are used as root + path.
-// A path holding ':' is refused by every operation: it could name a drive or a stream outside
-// the directory.
+// A path holding ':' or a device name (LeavesGameFolder) is refused by every operation: it could
+// name a drive, a stream or a device outside the directory.
 class OSNativeFileSystemInstance : public FileSystemInstance {
 public:
     explicit OSNativeFileSystemInstance(const std::wstring& root);

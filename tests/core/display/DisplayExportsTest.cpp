@@ -67,7 +67,7 @@ TEST_P(UnavailableBufferingTest, CreateFrameBufferFailsCleanly) {
     EXPECT_EQ(0, EndDrawFrameBuffer());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, UnavailableBufferingTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Modes, UnavailableBufferingTest, ::testing::Values(2));
 
 TEST_F(DisplayExportsTest, CreateFrameBufferWithoutAWindowKeepsNone) {
     ASSERT_EQ(1, InitializeDesplay(nullptr, 1));

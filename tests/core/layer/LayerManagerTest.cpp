@@ -80,7 +80,7 @@ TEST_F(LayerManagerTest, AModuleIsLoadedAndInitializedOnce) {
     LayerRecord* second = manager->CreateLayer(L"RecordingLayer", 5, 6, 7, 8);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(ReadRecordingLayerLog(), L"RecordingLayer:load;RecordingLayer:initialize(0,0);"
+    EXPECT_EQ(ReadRecordingLayerLog(), L"RecordingLayer:load;RecordingLayer:initialize(1,0);"
                                        L"RecordingLayer:create(1,2,3,4);RecordingLayer:template;"
                                        L"RecordingLayer:create(5,6,7,8);RecordingLayer:template;");
     ASSERT_EQ(manager->Modules().size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(LayerManagerTest, AMissingModuleKeepsNoEntryAndCountsNothing) {
 TEST_F(LayerManagerTest, AModuleThatMakesNoLayerStaysLoadedWithoutAType) {
     EXPECT_EQ(manager->CreateLayer(L"BareLayer", 0, 0, 4, 4), nullptr);
     EXPECT_EQ(manager->CreateLayer(L"BareLayer", 0, 0, 4, 4), nullptr);
-    EXPECT_EQ(CountRecordingLayerEvents(L"BareLayer:initialize(0,0)"), 1);
+    EXPECT_EQ(CountRecordingLayerEvents(L"BareLayer:initialize(1,0)"), 1);
     const LayerModule* bare = Module(L"BareLayer");
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->TypeName(), nullptr);

@@ -34,6 +34,33 @@ TEST(MemoryBlock, KeepsItsBytesAcrossGrowth) {
     EXPECT_EQ(block.Data()[2], 3);
 }
 
+struct GrowthCase {
+    uint32_t first;    // the first size: capacity first + 4096
+    uint32_t grown;    // a size past that capacity
+    uint32_t capacity; // grown + the step of the first capacity
+};
+
+class MemoryBlockGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(MemoryBlockGrowth, TakesTheStepOfTheCapacityOnEachSideOfABorder) {
+    MemoryBlock block;
+    block.Resize(GetParam().first);
+    ASSERT_EQ(block.Capacity(), GetParam().first + 4096);
+    block.Resize(GetParam().grown);
+    EXPECT_EQ(block.Size(), GetParam().grown);
+    EXPECT_EQ(block.Capacity(), GetParam().capacity);
+}
+
+// Steps of 4, 16, 256 and 512 KiB below 64 KiB, 512 KiB, 1 MiB and from 1 MiB on.
+INSTANTIATE_TEST_SUITE_P(Borders, MemoryBlockGrowth,
+                         ::testing::Values(GrowthCase{61439, 70000, 70000 + 4096},
+                                           GrowthCase{61440, 70000, 70000 + 16384},
+                                           GrowthCase{520191, 600000, 600000 + 16384},
+                                           GrowthCase{520192, 600000, 600000 + 262144},
+                                           GrowthCase{1044479, 1100000, 1100000 + 262144},
+                                           GrowthCase{1044480, 1100000, 1100000 + 524288},
+                                           GrowthCase{20000000, 30000000, 30000000 + 524288}));
+
 class MemoryBlockRefusal : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(MemoryBlockRefusal, ThrowsInsufficientMemoryAndChangesNothing) {

@@ -4,8 +4,10 @@
 #include "mount/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,6 +142,63 @@ TEST_F(MountTable, TheLockLetsTheHoldingThreadEnterAgain) {
     table_.Mount(L"/outer", outer);
     std::unique_ptr<Nollen::StreamInstance> stream(table_.Open(L"/outer/x", AccessRead));
     EXPECT_NE(stream, nullptr);
+}
+
+// Counts the calls inside it at once; each call lingers so that an unguarded table lets
+// another thread in.
+struct OverlapCounting : Nollen::FileSystemInstance {
+    void Visit() {
+        const int now = ++inside;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        for (int i = 0; i < 20; ++i)
+            std::this_thread::yield();
+        --inside;
+    }
+    uint32_t Iterate(const std::wstring&, Nollen::FileSystemIterationCallback*) override {
+        Visit();
+        return 0;
+    }
+    bool IsDirectory(const std::wstring&) override {
+        Visit();
+        return true;
+    }
+    void CreateDirectory(const std::wstring&) override { Visit(); }
+    Nollen::StreamInstance* Open(const std::wstring&, uint32_t) override {
+        Visit();
+        return nullptr;
+    }
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+};
+
+TEST_F(MountTable, OneThreadAtATimeIsInsideAFileSystemOrChangesTheMounts) {
+    auto* shared = new OverlapCounting;
+    table_.Mount(L"/x", shared);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t, &failures] {
+            const std::wstring own = L"/x/m" + std::to_wstring(t) + L"/";
+            try {
+                for (int i = 0; i < 200; ++i) {
+                    table_.Iterate(L"/x/d", nullptr);
+                    table_.IsDirectory(L"/x/d");
+                    table_.CreateDirectory(L"/x/d", false);
+                    delete table_.Open(L"/x/f", AccessRead);
+                    // Mounting asks the file system below, and changes the map others read.
+                    OverlapCounting mounted;
+                    table_.Mount(own, &mounted);
+                    table_.Unmount(own);
+                }
+            } catch (...) {
+                ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(shared->most, 1) << "two threads were inside the file system at once";
 }
 
 TEST(MountTableLifetime, DeletesWhatIsStillMountedAndNotWhatWasUnmounted) {

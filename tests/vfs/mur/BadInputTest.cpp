@@ -35,10 +35,32 @@ const std::vector<Entry>& Sample() {
     return entries;
 }
 
+// 2,000 entries whose every other name start points back to 0: each such name would run to
+// the end of the names.
+const std::vector<Entry>& AlternatingStarts() {
+    static const std::vector<Entry> entries = [] {
+        std::vector<Entry> made;
+        for (int i = 0; i < 2000; ++i) {
+            wchar_t name[8];
+            swprintf(name, 8, L"n%04d", i);
+            made.push_back({name, {static_cast<uint8_t>(i)}});
+        }
+        return made;
+    }();
+    return entries;
+}
+
+Damage EveryOddStartAtZero() {
+    Damage damage;
+    for (size_t i = 1; i < AlternatingStarts().size(); i += 2)
+        damage.nameStarts[i] = 0;
+    return damage;
+}
+
 // Every entry kept lies inside the file and reads back the file's bytes there; one that keeps a
 // name of the sample also keeps that entry's data, unless the index moved the data area.
 void ExpectWholeEntries(const std::vector<uint8_t>& bytes, mur::MURFileSystem& archive,
-                        bool dataAreaKept = true) {
+                        bool dataAreaKept = true, const std::vector<Entry>& written = Sample()) {
     const bool scrambled = archive.Version() == 2;
     for (const mur::IndexEntry& entry : *archive.Root()->entries) {
         ASSERT_LE(uint64_t(entry.offset) + entry.size, bytes.size());
@@ -50,7 +72,7 @@ void ExpectWholeEntries(const std::vector<uint8_t>& bytes, mur::MURFileSystem& a
         EXPECT_EQ(read, stored);
         if (!dataAreaKept)
             continue;
-        for (const Entry& original : Sample()) {
+        for (const Entry& original : written) {
             if (original.name == Shown(entry.name)) {
                 EXPECT_EQ(read, original.data) << testing::PrintToString(original.name);
             }
@@ -65,6 +87,9 @@ struct BadCase {
     size_t kept;
     bool reported;
     bool dataAreaKept = true;
+    const std::vector<Entry>& (*entries)() = Sample;
+    // What the kept names may hold together, in UTF-16 units; 0 for no bound.
+    size_t nameUnitsAtMost = 0;
 };
 
 void PrintTo(const BadCase& c, std::ostream* out) {
@@ -81,10 +106,16 @@ class BrokenIndex : public Reporting, public ::testing::WithParamInterface<BadCa
 
 TEST_P(BrokenIndex, KeepsOnlyWholeEntriesAndNamesTheArchive) {
     const BadCase& c = GetParam();
-    const std::vector<uint8_t> bytes = murtest::WriteArchive(c.version, Sample(), c.damage);
+    const std::vector<uint8_t> bytes = murtest::WriteArchive(c.version, c.entries(), c.damage);
     auto archive = ReadArchive(bytes, L"broken.mur");
     EXPECT_EQ(archive->Root()->entries->size(), c.kept);
-    ExpectWholeEntries(bytes, *archive, c.dataAreaKept);
+    ExpectWholeEntries(bytes, *archive, c.dataAreaKept, c.entries());
+    if (c.nameUnitsAtMost) {
+        size_t units = 0;
+        for (const mur::IndexEntry& entry : *archive->Root()->entries)
+            units += entry.name.capacity();
+        EXPECT_LE(units, c.nameUnitsAtMost);
+    }
     if (c.reported) {
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_NE(reports[0].find(L"'broken.mur'"), std::wstring::npos);
@@ -139,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"plain offset past the end", 3, With([](Damage& d) { d.offsets[2] = 0xFFFFFFF0; }),
                 2, true},
         BadCase{"plain size past the end", 0, With([](Damage& d) { d.sizes[0] = 0xFFFFFFFF; }), 2,
-                true}));
+                true},
+        // Names longer than a path are dropped: what is kept stays within 260 units a name.
+        BadCase{"alternating name starts", 1, EveryOddStartAtZero(), 52, true, true,
+                AlternatingStarts, 52 * 270}));
 
 TEST_F(Reporting, HeadersThatAreNoArchiveGiveAnEmptyArchiveQuietly) {
     std::vector<uint8_t> bytes = murtest::WriteArchive(1, Sample());

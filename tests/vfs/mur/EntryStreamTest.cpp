@@ -120,6 +120,35 @@ TEST_F(SmallEntry, PositionsStayWithinTheEntry) {
     EXPECT_EQ(stream_->Write("x", 1), 0u);
 }
 
+TEST_F(SmallEntry, SeeksToTheEndLoadTheWindowOnce) {
+    for (uint16_t version : {1, 2}) {
+        loads_.clear();
+        const std::vector<uint8_t> data = murtest::Pattern(3000, version);
+        Open(version, data);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(stream_->Seek(0, SeekEnd));
+        EXPECT_TRUE(stream_->Seek(-10, SeekCurrent));
+        std::vector<uint8_t> last(10);
+        EXPECT_EQ(stream_->Read(last.data(), 10), 10u);
+        EXPECT_TRUE(std::equal(last.begin(), last.end(), data.end() - 10)) << version;
+        EXPECT_TRUE(stream_->Seek(0, SeekEnd));
+        EXPECT_EQ(loads_.size(), 1u) << version;
+    }
+}
+
+TEST_F(SmallEntry, TheEndOfAWholeWindowLoadsNothing) {
+    Open(1, murtest::Pattern(10 * MiB, 3));
+    EXPECT_TRUE(stream_->Seek(0, SeekEnd));
+    EXPECT_TRUE(loads_.empty()) << "no byte of the entry lies at its end";
+    uint8_t byte = 0;
+    EXPECT_EQ(stream_->Read(&byte, 1), 0u);
+    EXPECT_TRUE(stream_->Seek(-1, SeekEnd));
+    EXPECT_EQ(stream_->Read(&byte, 1), 1u);
+    EXPECT_TRUE(stream_->Seek(0, SeekEnd));
+    EXPECT_TRUE(stream_->Seek(0, SeekBegin));
+    EXPECT_EQ(loads_.size(), 1u);
+}
+
 TEST_F(SmallEntry, AnEmptyEntryReadsNothing) {
     Open(2, {});
     EXPECT_EQ(stream_->GetSize(), 0);

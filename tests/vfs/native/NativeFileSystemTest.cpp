@@ -111,6 +111,35 @@ TEST_F(NativeFileSystem, ANameWithAColonIsRefusedEverywhere) {
     EXPECT_FALSE(FileExists(folder_ / L"a.txt"));
 }
 
+class DeviceName : public NativeFileSystem, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(DeviceName, IsRefusedInEveryComponent) {
+    const std::wstring path = GetParam();
+    for (uint32_t access : {1u, 2u, 3u, 0u})
+        EXPECT_EQ(Open(path.c_str(), access), nullptr) << access;
+    EXPECT_FALSE(fs_.IsFile(path));
+    EXPECT_FALSE(fs_.IsDirectory(path));
+    EXPECT_THROW(fs_.CreateDirectory(path), IOException);
+    EXPECT_THROW(fs_.RemoveFile(path), IOException);
+    EXPECT_THROW(fs_.RemoveDirectory(path, false), IOException);
+    EXPECT_THROW(fs_.Iterate(path + L"/", nullptr), IOException);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DeviceName,
+                         ::testing::Values(L"NUL", L"nul", L"nul.txt", L"sub/NUL", L"a/NUL.png",
+                                           L"NUL/x.txt", L"sub\\aux", L"COM1", L"com9.log", L"LPT1",
+                                           L"lpt5.x.y", L"CON", L"Con.", L"PRN...", L"AUX ",
+                                           L"nul .txt", L"AuX. .png", L"COM\u00B9"));
+
+TEST_F(NativeFileSystem, NamesThatOnlyResembleADeviceAreFiles) {
+    CreateDirectoryW((folder_ / L"sub").c_str(), nullptr);
+    for (const wchar_t* path : {L"NULL", L"nul_x.txt", L"CONSOLE.txt", L"COM10", L"COM0", L"LPT",
+                                L"xaux", L".nul", L"sub/con2", L"a.nul"}) {
+        EXPECT_NE(Open(path, AccessWrite), nullptr) << testing::PrintToString(path);
+        EXPECT_TRUE(fs_.IsFile(path)) << testing::PrintToString(path);
+    }
+}
+
 TEST_F(NativeFileSystem, AStreamWithoutTransferBitsSeeksButMovesNoBytes) {
     Put(folder_ / L"f", Hundred());
     for (uint32_t access : {0u, 4u}) {

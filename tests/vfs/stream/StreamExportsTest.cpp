@@ -181,6 +181,28 @@ TEST(StreamExports, TemporaryFilesLiveInMemory) {
         << "a backslash is a separator only after the folders were made";
 }
 
+TEST(StreamExports, ATemporaryOpenThatFailsInMemoryFallsThroughToTheGameFolder) {
+    CreateDirectoryW(InGame(L"tf").c_str(), nullptr);
+    murtest::WriteFile(InGame(L"tf\\y.dat"), {'b', 'o', 'o', 't'});
+    // Only /temp is made before the open, so /temp/tf/y.dat cannot be created.
+    Handle handle(OpenStream(L"tf\\y.dat", OpenTemporary));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->access, 3);
+    EXPECT_EQ(handle.ReadAll(), "boot");
+    EXPECT_EQ(handle->Seek(handle.h, 0, 0), 1);
+    EXPECT_EQ(handle.Write("B"), 1u);
+}
+
+TEST(StreamExports, DeviceNamesOpenNothing) {
+    for (const wchar_t* path : {L"NUL", L"nul.txt", L"sub/NUL", L"COM1", L"AUX", L"lpt1 .log"}) {
+        EXPECT_FALSE(Handle(OpenStream(path, OpenWrite))) << testing::PrintToString(path);
+        EXPECT_FALSE(Handle(OpenStream(path, OpenAppend))) << testing::PrintToString(path);
+        EXPECT_FALSE(Handle(OpenStream(path, OpenRead))) << testing::PrintToString(path);
+    }
+    EXPECT_FALSE(Handle(OpenStream(L"a/NUL.png", OpenRead)));
+    EXPECT_FALSE(Handle(OpenStream(L"con/x.txt", OpenWrite)));
+}
+
 TEST(StreamExports, WriteCreatesOrEmptiesAndReadWriteNeedsAFile) {
     EXPECT_FALSE(Handle(OpenStream(L"rw.txt", OpenReadWrite)));
     {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "TextLayerExtension.h"
+
+#include <cstdint>
+
+// A text layer's memory: a small header, the base record, then the extension. The header sits
+// in front of the record and keeps the base record's size, so the extension is found at the
+// size the layer was built with even when the engine's current layer module changes, and the
+// layer's own device context for glyph outlines.
+LayerRecord* AllocateTextLayerBlock(int32_t baseSize);
+void FreeTextLayerBlock(LayerRecord* record);
+TextLayerExtension* TextLayerExtensionOf(LayerRecord* record);
+
+// A memory DC compatible with the screen, made at the first call and kept with the layer:
+// glyph outlines need a DC but no window, and a window's DC costs far more to get.
+HDC TextLayerGlyphDc(LayerRecord* record);
+
+// Base records smaller than the operation table, or absurdly large, are refused.
+bool IsUsableBaseSize(int32_t baseSize);

@@ -1,0 +1,190 @@
+// The texture layer's named commands.
+#include "Texture.h"
+#include "TextureFormats.h"
+#include "TextureLayer.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <new>
+
+namespace pellumar {
+namespace {
+
+using d3d9::Texture;
+
+// A new texture, or the layer as it was when the picture could not be loaded.
+intptr_t SetImage(TextureLayerRecord* record, intptr_t a, intptr_t b) {
+    if (!a || b < 0)
+        return 0;
+    Texture* texture = new (std::nothrow) Texture;
+    if (!texture)
+        return 0;
+    const bool loaded =
+        b == 0 ? texture->CreateFromFile(reinterpret_cast<const wchar_t*>(a), FormatClassHint, 0)
+               : texture->CreateFromMemory(reinterpret_cast<const void*>(a),
+                                           static_cast<uint32_t>(b), FormatClassHint, 0);
+    if (!loaded) {
+        delete texture;
+        return 0;
+    }
+    InstallTexture(record, texture);
+    record->pivotX = record->width / 2;
+    record->pivotY = record->height / 2;
+    return 1;
+}
+
+intptr_t Lock(TextureLayerRecord* record, intptr_t a, intptr_t b) {
+    void* bits = nullptr;
+    int32_t pitch = 0;
+    uint32_t width = 0, height = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    if (!record->texture ||
+        !record->texture->LockRect(nullptr, &bits, &pitch, &width, &height, &format) || !bits)
+        return 0;
+    record->lockBits = bits;
+    record->lockPitch = pitch;
+    record->lockWidth = static_cast<int32_t>(width);
+    record->lockHeight = static_cast<int32_t>(height);
+    record->lockFormat = format;
+    // One row pointer per locked row: the lock, not the layer's size, says how many exist.
+    if (!record->rowTable && height > 0) {
+        record->rowTable = new (std::nothrow) void*[height];
+        if (record->rowTable) {
+            for (uint32_t i = 0; i < height; ++i)
+                record->rowTable[i] = static_cast<uint8_t*>(bits) + static_cast<size_t>(i) * pitch;
+        }
+    }
+    if (a)
+        *reinterpret_cast<int32_t*>(a) = pitch;
+    if (b)
+        *reinterpret_cast<D3DFORMAT*>(b) = format;
+    return reinterpret_cast<intptr_t>(bits);
+}
+
+intptr_t Unlock(TextureLayerRecord* record) {
+    if (!record->texture)
+        return 0;
+    delete[] record->rowTable;
+    record->rowTable = nullptr;
+    record->lockWidth = record->lockHeight = 0;
+    record->texture->UnlockRect();
+    return 1;
+}
+
+// Makes every pixel of the back-buffer copy's mirror opaque; only 32-bit pixels are words.
+void MakeOpaque(Texture* texture) {
+    void* bits = nullptr;
+    int32_t pitch = 0;
+    uint32_t width = 0, height = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    if (!d3d9::IsPixel32(texture->GetFormat()) || texture->IsLocked() ||
+        !texture->LockRect(nullptr, &bits, &pitch, &width, &height, &format))
+        return;
+    if (bits && d3d9::IsPixel32(format)) {
+        for (uint32_t y = 0; y < height; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) +
+                                                        static_cast<size_t>(y) * pitch);
+            for (uint32_t x = 0; x < width; ++x)
+                row[x] |= 0xFF000000u;
+        }
+    }
+    texture->UnlockRect();
+}
+
+intptr_t SetSurfaceType(TextureLayerRecord* record, intptr_t type) {
+    if (!record->texture)
+        return 0;
+    const int32_t w = static_cast<int32_t>(record->texture->GetWidth());
+    const int32_t h = static_cast<int32_t>(record->texture->GetHeight());
+    Texture* texture = new (std::nothrow) Texture;
+    if (!texture)
+        return 0;
+    switch (type) {
+    case SurfaceRenderTarget:
+        texture->CreateRenderTarget(std::max(w, 2048), std::max(h, 2048), FormatClassQuality);
+        break;
+    case SurfaceTexture:
+        texture->Create(w, h, FormatClassQuality);
+        break;
+    case SurfaceBackBufferCopy:
+        if (texture->CreateFromBackBuffer())
+            MakeOpaque(texture);
+        break;
+    case SurfaceDisplayFormat:
+        texture->Create(w, h, FormatClassBackBuffer);
+        break;
+    default:
+        break;
+    }
+    InstallTexture(record, texture);
+    return texture->GetSurfaceType();
+}
+
+bool Is(const wchar_t* command, const wchar_t* name) {
+    return std::wcsncmp(command, name, LAYER_COMMAND_MAX_LENGTH) == 0;
+}
+
+} // namespace
+
+intptr_t BRACKWEN_CALL Invoke(LayerRecord* layer, const wchar_t* command, intptr_t a, intptr_t b) {
+    TextureLayerRecord* record = AsRecord(layer);
+    if (!record || !command)
+        return 0;
+    Texture* texture = record->texture;
+    if (Is(command, LAYER_COMMAND_SET_IMAGE))
+        return SetImage(record, a, b);
+    if (Is(command, LAYER_COMMAND_FILL_RECT) || Is(command, LAYER_COMMAND_FILL_ALPHA_RECT)) {
+        // A texture without pixels on the device cannot fill itself.
+        if (!texture || !texture->DeviceTexture())
+            return 0;
+        texture->FillRect(static_cast<D3DCOLOR>(b), Is(command, LAYER_COMMAND_FILL_ALPHA_RECT));
+        return 1;
+    }
+    if (Is(command, LAYER_COMMAND_GET_DC)) {
+        HDC dc = nullptr;
+        return texture && texture->GetDC(&dc) ? reinterpret_cast<intptr_t>(dc) : 0;
+    }
+    if (Is(command, LAYER_COMMAND_DELETE_DC)) {
+        if (a && texture) {
+            texture->ReleaseDC(reinterpret_cast<HDC>(a));
+            texture->UpdateTexture();
+        }
+        return 1;
+    }
+    if (Is(command, LAYER_COMMAND_GET_LINE_BUFFER)) {
+        if (a)
+            *reinterpret_cast<int32_t*>(a) = record->lockPitch;
+        if (b)
+            *reinterpret_cast<int32_t*>(b) = record->lockFormat;
+        return reinterpret_cast<intptr_t>(record->rowTable);
+    }
+    if (Is(command, LAYER_COMMAND_LOCK))
+        return Lock(record, a, b);
+    if (Is(command, LAYER_COMMAND_UNLOCK))
+        return Unlock(record);
+    if (Is(command, LAYER_COMMAND_GET_LOCK_SIZE)) {
+        if (!a || !b)
+            return 0;
+        *reinterpret_cast<int32_t*>(a) = record->lockWidth;
+        *reinterpret_cast<int32_t*>(b) = record->lockHeight;
+        return 1;
+    }
+    if (Is(command, LAYER_COMMAND_RESET) || Is(command, LAYER_COMMAND_RESTORE)) {
+        if (!texture)
+            return 0;
+        if (Is(command, LAYER_COMMAND_RESET))
+            texture->Reset();
+        else
+            texture->Restore();
+        return 1;
+    }
+    if (Is(command, LAYER_COMMAND_SET_SURFACE_TYPE))
+        return SetSurfaceType(record, a);
+    if (Is(command, LAYER_COMMAND_GET_SURFACE_TYPE))
+        return texture ? texture->GetSurfaceType() : 0;
+    if (Is(command, LAYER_COMMAND_SET_RENDER_TARGET))
+        return texture && texture->SetRenderTarget() ? 1 : 0;
+    return 0;
+}
+
+} // namespace pellumar

@@ -1,0 +1,141 @@
+// The overlay's steps in the frame loop under the GDI frame buffer: set up once per run at
+// the size set then, filled every frame, drawn onto the root layer at its place only when
+// switched on, destroyed when the loop ends, and skipped without an overlay layer.
+#include "BrackwenDisplay.h"
+#include "BrackwenLayer.h"
+#include "BrackwenScripter.h"
+#include "BrackwenSettings.h"
+#include "RecordingLayerLog.h"
+#include "TestHost.h"
+#include "display/DisplayState.h"
+#include "layer/LayerCalls.h"
+#include "state/EngineState.h"
+#include "state/GdiplusRuntime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t BackColour = 0xFF2040C0;
+constexpr int Frames = 4;
+
+class OverlayFrameLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recording::Reset();
+        ClearRecordingLayerLog();
+        SetScripterModule(L"RecordingScript.dll");
+        SetSoundModule(L"RecordingSound.dll");
+        SetDebugInfoLocation(100, 50);
+        SetDebugInfoSize(120, 60);
+        SetDebugInfoColor(0xFEFFFFFF, BackColour);
+        SetMaxFPS(500);
+        recording::Behaviour().stopAfterFrames = Frames;
+    }
+    void TearDown() override {
+        for (int flag = 0; flag < EngineState::DebugFlagCount; ++flag)
+            SetDebugInfoFlag(flag, 0);
+        SetDebugInfoLocation(0, 0);
+        SetDebugInfoSize(400, 200);
+        SetDebugInfoColor(0xFEFFFFFF, 0x80808080);
+        SetLayerModule(L"");
+    }
+
+    // Runs the script's frames to the end of the loop; the frame buffer stays until Finish.
+    void RunLoop() {
+        InitializeDesplay(host.Window(), 1);
+        SetFrameSize(320, 200);
+        int result = 0;
+        host.Invoke([&] { result = InitializeScripter(0); });
+        ASSERT_EQ(1, result);
+        ASSERT_TRUE(host.WaitForDestroy());
+        ASSERT_EQ(Frames, static_cast<int>(recording::Calls("script", "UpdateFrame").size()));
+    }
+    void Finish() {
+        host.Invoke([] { TerminateScripter(); });
+        TerminateDesplay();
+    }
+
+    uint32_t RootPixel(int x, int y) {
+        LayerRecord* root = TheDisplayState.rootLayer;
+        const auto rows = reinterpret_cast<uint32_t* const*>(LayerInvoke(root, L"GetLineBuffer"));
+        return rows ? rows[y][x] & 0xFFFFFFu : 0xDEADBEEFu;
+    }
+
+    Watchdog watchdog{60000, "overlay frame loop test"};
+    TestHostWindow host;
+};
+
+TEST_F(OverlayFrameLoop, ShownTheOverlayCoversItsPlaceOnTheRootLayer) {
+    SetDebugInfoFlag(0, 1);
+    SetDebugInfoFlag(1, 1);
+    RunLoop();
+    EXPECT_EQ(BackColour & 0xFFFFFFu, RootPixel(100, 109));
+    EXPECT_EQ(BackColour & 0xFFFFFFu, RootPixel(219, 50));
+    EXPECT_NE(BackColour & 0xFFFFFFu, RootPixel(99, 80));
+    EXPECT_NE(BackColour & 0xFFFFFFu, RootPixel(220, 80));
+    EXPECT_NE(BackColour & 0xFFFFFFu, RootPixel(150, 110));
+    // The overlay's text started GDI+; TerminateScripter ends it.
+    const GdiplusCounts running = GetGdiplusCounts();
+    EXPECT_GT(running.startups, running.shutdowns);
+    Finish();
+    EXPECT_EQ(running.shutdowns + 1, GetGdiplusCounts().shutdowns);
+}
+
+TEST_F(OverlayFrameLoop, SwitchedOffTheRootLayerShowsNoOverlay) {
+    RunLoop();
+    EXPECT_NE(BackColour & 0xFFFFFFu, RootPixel(150, 80));
+    Finish();
+}
+
+TEST_F(OverlayFrameLoop, TheOverlayLayerLivesForOneRun) {
+    const int32_t liveBefore = TheEngineState.layerManager.DefaultLive();
+    const int32_t totalBefore = TheEngineState.layerManager.DefaultTotal();
+    RunLoop();
+    // Of the layers made for this run (root, border, overlay) only the overlay is gone.
+    const int32_t made = TheEngineState.layerManager.DefaultTotal() - totalBefore;
+    EXPECT_GE(made, 2);
+    EXPECT_EQ(liveBefore + made - 1, TheEngineState.layerManager.DefaultLive());
+    Finish();
+}
+
+// Each frame's overlay steps as a recording layer module receives them: filled every frame,
+// drawn onto the root layer once per frame when shown, at the size read when the run began.
+class OverlayStepsTest : public OverlayFrameLoop, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OverlayStepsTest, EveryFrameFillsTheOverlayAndShownDrawsIt) {
+    SetLayerModule(L"RecordingLayer");
+    SetDebugInfoFlag(0, GetParam() ? 1 : 0);
+    recording::Behaviour().onUpdateFrame = [](int frame) {
+        AppendRecordingLayerLog(L"frame");
+        if (frame == 2)
+            SetDebugInfoSize(10, 10);
+    };
+    RunLoop();
+    EXPECT_EQ(1, CountRecordingLayerEvents(L"RecordingLayer:create(0,0,120,60)"));
+    EXPECT_EQ(1, CountRecordingLayerEvents(L"RecordingLayer:invoke:SetSurfaceType"));
+    EXPECT_GE(CountRecordingLayerEvents(L"RecordingLayer:invoke:FillRect"), Frames);
+    EXPECT_EQ(GetParam() ? Frames : 0,
+              CountRecordingLayerEvents(L"RecordingLayer:draw(1,100,50,120,60,0,0,120,60,255)"));
+    // The fill comes before the script's frame, the overlay's draw after it.
+    const std::wstring log = ReadRecordingLayerLog();
+    const size_t firstFrame = log.find(L"frame;");
+    ASSERT_NE(std::wstring::npos, firstFrame);
+    EXPECT_LT(log.find(L"invoke:FillRect"), firstFrame);
+    if (GetParam()) {
+        EXPECT_GT(log.find(L"draw(1,100,50,120,60"), firstFrame);
+    }
+    Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownOrNot, OverlayStepsTest, ::testing::Bool());
+
+TEST_F(OverlayFrameLoop, WithoutAnOverlayLayerTheLoopRunsOn) {
+    SetLayerModule(L"NoSuchLayer");
+    SetDebugInfoFlag(0, 1);
+    SetDebugInfoFlag(1, 1);
+    RunLoop();
+    Finish();
+}
+
+} // namespace
