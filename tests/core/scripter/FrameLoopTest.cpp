@@ -6,7 +6,6 @@
 #include "display/DisplayState.h"
 #include "display/EngineLayers.h"
 #include "framebuffer/FrameBuffer.h"
-#include "framebuffer/FrameBufferFactory.h"
 #include "layer/LayerCalls.h"
 #include "threading/RecursiveLock.h"
 #include "state/EngineState.h"
@@ -136,7 +135,7 @@ intptr_t BRACKWEN_CALL NotingInvoke(LayerRecord* layer, const wchar_t* command, 
 
 class NotingFrameBuffer : public FrameBuffer {
 public:
-    NotingFrameBuffer() { bufferingMode = 3; }
+    NotingFrameBuffer() { bufferingMode = 1; }
     ~NotingFrameBuffer() override { RetireEngineRootLayer(rootLayer); }
     bool Create(HWND target, int width, int height) override {
         window = target;
@@ -191,13 +190,27 @@ TEST(FrameOrder, EachStepInItsPlaceWithTheLockWhereItBelongs) {
     recording::Behaviour().onUpdateFrame = [](int) { NoteStep("UpdateFrame"); };
     SetScripterModule(L"RecordingScript.dll");
     SetSoundModule(L"RecordingSound.dll");
-    SetDirect3DFrameBufferMaker([]() -> FrameBuffer* { return new NotingFrameBuffer; });
-    InitializeDesplay(host.Window(), 3);
+    InitializeDesplay(host.Window(), 1);
     SetLayerModule(L"");
-    // A frame smaller than any desktop, so that there are bands; slots long enough that the
-    // probe gets the lock while the loop waits for the next one.
-    SetFrameSize(160, 100);
     SetMaxFPS(10);
+    // The test's frame buffer takes the place CreateFrameBuffer gives one, with a frame smaller
+    // than any desktop, so that there are bands; InitializeScripter then keeps it. Slots are
+    // long enough that the probe gets the lock while the loop waits for the next one.
+    auto* frameBuffer = new NotingFrameBuffer;
+    frameBuffer->frameWidth = 160;
+    frameBuffer->frameHeight = 100;
+    frameBuffer->windowMode = 0;
+    frameBuffer->enlargeMode = 0;
+    ASSERT_TRUE(frameBuffer->Create(host.Window(), 320, 200));
+    DisplayState& display = TheDisplayState;
+    display.currentBufferingMode = display.requestedBufferingMode.load();
+    display.currentWindowMode = display.requestedWindowMode.load();
+    display.currentEnlargeMode = display.requestedEnlargeMode.load();
+    LayerRecord* border = CreateEngineLayer(0, 0, 32, 32);
+    FillEngineLayer(border, nullptr, 0xFF000000);
+    display.borderLayer = border;
+    display.rootLayer = frameBuffer->GetRootLayer();
+    display.frameBuffer = frameBuffer;
     frameEnded = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     probing = true;
     HANDLE probe = CreateThread(nullptr, 0, &TakeTheLockAfterEachFrame, nullptr, 0, nullptr);
@@ -235,7 +248,6 @@ TEST(FrameOrder, EachStepInItsPlaceWithTheLockWhereItBelongs) {
     EXPECT_EQ(frame + frame + frame, steps);
 
     host.Invoke([] { TerminateScripter(); });
-    SetDirect3DFrameBufferMaker(nullptr);
     TerminateDesplay();
 }
 
