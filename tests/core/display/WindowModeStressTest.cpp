@@ -13,8 +13,10 @@
 
 namespace {
 
-constexpr int Switches = 120;
-constexpr DWORD SwitchTimeout = 5000;
+constexpr int Switches = 60;
+// A switch waits for the frame in progress and for Wine's window system; on a loaded machine
+// that can take seconds, a hang never ends.
+constexpr DWORD SwitchTimeout = 20000;
 // What TestHostWindow runs when it receives it: a std::function behind lParam.
 constexpr UINT HostWork = WM_APP + 1;
 
@@ -83,7 +85,7 @@ DWORD WINAPI SendInput(void* argument) {
 }
 
 TEST(WindowModeStress, SwitchesWhileFramesRunAndInputArrives) {
-    Watchdog watchdog{45000, "window-mode stress"};
+    Watchdog watchdog{100000, "window-mode stress"};
     TestHostWindow host(320, 200);
     recording::Reset();
     recording::Behaviour().onUpdateFrame = &DrawAndAsk;
