@@ -1,6 +1,7 @@
 #include "display/DesktopSize.h"
 
 #include "framebuffer/DisplayEnvironment.h"
+#include "state/EngineModule.h"
 
 #include <atomic>
 #include <mutex>
@@ -22,12 +23,19 @@ std::mutex& CacheLock() {
 }
 Cached cached;
 
-std::mutex& HookLock() {
-    static std::mutex lock;
-    return lock;
-}
+// Defined before hookRelease, so it is still there when hookRelease goes.
+std::mutex hookLock;
 HHOOK hook = nullptr;
 DWORD hookedThread = 0;
+
+// A library unloaded before TerminateDesplay must not leave its hook procedure behind; at
+// the process's exit the hooks go with the process.
+struct HookRelease {
+    ~HookRelease() {
+        if (!EngineProcessExiting())
+            DesktopSize::StopWatching();
+    }
+} hookRelease;
 
 LRESULT CALLBACK WatchMessages(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION &&
@@ -61,7 +69,7 @@ void DesktopSize::Invalidate() {
 
 void DesktopSize::Watch(HWND window) {
     const DWORD thread = window ? GetWindowThreadProcessId(window, nullptr) : 0;
-    std::lock_guard<std::mutex> lock(HookLock());
+    std::lock_guard<std::mutex> lock(hookLock);
     if (thread == hookedThread)
         return;
     if (hook)
@@ -72,7 +80,7 @@ void DesktopSize::Watch(HWND window) {
 }
 
 void DesktopSize::StopWatching() {
-    std::lock_guard<std::mutex> lock(HookLock());
+    std::lock_guard<std::mutex> lock(hookLock);
     if (hook)
         UnhookWindowsHookEx(hook);
     hook = nullptr;
