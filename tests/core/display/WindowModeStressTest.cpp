@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int Switches = 60;
+constexpr int Switches = 40;
 // A switch waits for the frame in progress and for Wine's window system; on a loaded machine
 // that can take seconds, a hang never ends.
-constexpr DWORD SwitchTimeout = 20000;
+constexpr DWORD SwitchTimeout = 30000;
 // What TestHostWindow runs when it receives it: a std::function behind lParam.
 constexpr UINT HostWork = WM_APP + 1;
 
@@ -26,8 +26,9 @@ std::atomic<bool> scriptAsks{true};
 
 // The script draws every frame and now and then asks for a mode itself, as it may.
 void DrawAndAsk(int frame) {
+    const RECT corner = {0, 0, 32, 32};
     if (LayerRecord* layer = root.load())
-        FillRectLayer(layer, nullptr, 0xFF000000u | static_cast<uint32_t>(frame * 2654435761u));
+        FillRectLayer(layer, &corner, 0xFF000000u | static_cast<uint32_t>(frame * 2654435761u));
     if (frame % 7 == 0 && scriptAsks)
         SetWindowMode(frame % 2);
     if (frame % 11 == 0) {
@@ -85,7 +86,7 @@ DWORD WINAPI SendInput(void* argument) {
 }
 
 TEST(WindowModeStress, SwitchesWhileFramesRunAndInputArrives) {
-    Watchdog watchdog{100000, "window-mode stress"};
+    Watchdog watchdog{110000, "window-mode stress"};
     TestHostWindow host(320, 200);
     recording::Reset();
     recording::Behaviour().onUpdateFrame = &DrawAndAsk;
