@@ -51,9 +51,10 @@ int BRACKWEN_CALL CreateFrameBuffer(void);
 int BRACKWEN_CALL ReleaseFrameBuffer(void);
 
 /* Asks the program's window to apply a window mode (0 windowed, 1 full screen; other values
-   only send the request) and waits until it has: always 1. It waits for the program's
-   thread, so never call it while holding RootLayerLock, and therefore never from UpdateFrame
-   (use SetWindowMode there). From an input handler the mode is in force when it returns. */
+   only send the request): always 1. From the program's thread (an input handler) the mode is
+   in force when it returns; from another thread it waits for the program's thread. A thread
+   that holds RootLayerLock (UpdateFrame among them) must not wait for it: the request is then
+   only posted and applied between frames, as SetWindowMode's is, the better call there. */
 int BRACKWEN_CALL ChangeWindowMode(int mode);
 
 /* The modes in force, -1 before CreateFrameBuffer. The setters record a request (values out

@@ -58,6 +58,7 @@ void Game::EnterScene(int index) {
     const Scene& scene = Scenes[index];
     scene_ = index;
     sceneFrame_ = frame_;
+    sceneCaptured_ = false;
     message_ = 0;
     background_ = sceneLayers_.Create(nullptr, 0, 0, 1280, 720);
     LoadImageLayer(background_, scene.background);
@@ -102,9 +103,12 @@ void Game::Advance() {
         next = 0;
         firstRound_ = false;
     }
-    // This frame, still of the old scene, is the transition's first picture.
-    SetTransitionType(TransitionTypeCrossFade);
-    BeginTransition(CrossFadeMilliseconds);
+    // This frame, still of the old scene, is the transition's first picture. The effects need
+    // Direct3D buffering; under GDI buffering the scene changes with a cut.
+    if (GetBufferingMode() == BufferingDirect3D) {
+        SetTransitionType(TransitionTypeCrossFade);
+        BeginTransition(CrossFadeMilliseconds);
+    }
     transitionCaptured_ = false;
     nextScene_ = next;
 }
@@ -116,13 +120,16 @@ void Game::Autoplaying() {
         captures_.Request(L"02-crossfade.bmp");
         transitionCaptured_ = true;
     }
-    if (!window_.Revealed()) {
+    // A scene is captured, and left, only once the cross-fade into it has ended.
+    if (!window_.Revealed() || !WaitTransition() || captures_.Pending()) {
         revealedAt_ = frame_;
         return;
     }
-    if (firstRound_ && message_ == 0 && frame_ == revealedAt_ + 1)
+    if (firstRound_ && !sceneCaptured_) {
         captures_.Request(Scenes[scene_].capture);
-    if (frame_ >= revealedAt_ + AutoplayHold && !captures_.Pending())
+        sceneCaptured_ = true;
+    }
+    if (frame_ >= revealedAt_ + AutoplayHold)
         Advance();
 }
 
@@ -174,6 +181,8 @@ bool Game::UpdateFrame() {
 }
 
 void Game::Terminate() {
+    if (!WaitTransition())
+        ThrowErrorMessage(L"Sample", L"ended during a transition");
     if (scene_ >= 0)
         LeaveScene();
     Log(L"ended with %d layers live", LiveLayers());

@@ -59,6 +59,7 @@ private:
     int captureCount_ = 0;
     bool firstRound_ = true;
     bool transitionCaptured_ = false;
+    bool sceneCaptured_ = false;
 
     std::atomic<int> advanceRequests_{0};
     std::atomic<bool> captureRequested_{false};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -84,7 +84,7 @@ __attribute__((target("sse2"))) void BlendRowSse2(uint32_t* destination, const u
     const __m128i zero = _mm_setzero_si128();
     const __m128i level = _mm_set1_epi32(0xFF);
     const __m128i full = _mm_set1_epi16(255);
-    const __m128i one = _mm_set1_epi16(1);
+    const __m128i reciprocal = _mm_set1_epi16(static_cast<int16_t>(0x8081));
     const __m128i threshold = _mm_set1_epi32(static_cast<int32_t>(weights.threshold));
     const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(weights.alpha));
     const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
@@ -107,11 +107,9 @@ __attribute__((target("sse2"))) void BlendRowSse2(uint32_t* destination, const u
         const __m128i blendHigh =
             _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sp, zero), wHigh),
                           _mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), _mm_sub_epi16(full, wHigh)));
-        // x / 255 as (x + 1 + x / 256) / 256, exact up to 255 x 255.
-        const __m128i low = _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(blendLow, one), _mm_srli_epi16(blendLow, 8)), 8);
-        const __m128i high = _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(blendHigh, one), _mm_srli_epi16(blendHigh, 8)), 8);
+        // x / 255 as x * 0x8081 / 2^23, exact for every 16-bit x.
+        const __m128i low = _mm_srli_epi16(_mm_mulhi_epu16(blendLow, reciprocal), 7);
+        const __m128i high = _mm_srli_epi16(_mm_mulhi_epu16(blendHigh, reciprocal), 7);
         const __m128i blended = _mm_packus_epi16(low, high);
         _mm_storeu_si128(
             reinterpret_cast<__m128i*>(destination + i),
@@ -120,21 +118,70 @@ __attribute__((target("sse2"))) void BlendRowSse2(uint32_t* destination, const u
     BlendRow(destination + i, source + i, mask + i, count - i, weights);
 }
 
-bool HasSse2() {
-    return __builtin_cpu_supports("sse2");
+// Eight pixels at a time: the SSE2 steps on both 128-bit halves of each register at once.
+__attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* destination, const uint32_t* source,
+                                                  const uint32_t* mask, int32_t count,
+                                                  const MaskWeights& weights) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i level = _mm256_set1_epi32(0xFF);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i reciprocal = _mm256_set1_epi16(static_cast<int16_t>(0x8081));
+    const __m256i threshold = _mm256_set1_epi32(static_cast<int32_t>(weights.threshold));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(weights.alpha));
+    const __m256i alphaByte = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i));
+        const __m256i m =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i)), level);
+        __m256i w = _mm256_slli_epi16(_mm256_sub_epi16(threshold, m), 3);
+        w = _mm256_min_epi16(_mm256_max_epi16(w, zero), full);
+        w = _mm256_andnot_si256(_mm256_cmpgt_epi16(m, alpha), w);
+        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        const __m256i wLow = _mm256_unpacklo_epi32(w, w);
+        const __m256i wHigh = _mm256_unpackhi_epi32(w, w);
+        const __m256i blendLow = _mm256_add_epi16(
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(sp, zero), wLow),
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(dp, zero), _mm256_sub_epi16(full, wLow)));
+        const __m256i blendHigh = _mm256_add_epi16(
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(sp, zero), wHigh),
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(dp, zero), _mm256_sub_epi16(full, wHigh)));
+        const __m256i low = _mm256_srli_epi16(_mm256_mulhi_epu16(blendLow, reciprocal), 7);
+        const __m256i high = _mm256_srli_epi16(_mm256_mulhi_epu16(blendHigh, reciprocal), 7);
+        const __m256i blended = _mm256_packus_epi16(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
+                            _mm256_or_si256(_mm256_andnot_si256(alphaByte, blended),
+                                            _mm256_and_si256(alphaByte, dp)));
+    }
+    BlendRowSse2(destination + i, source + i, mask + i, count - i, weights);
 }
 
-std::atomic<bool>& VectorRows() {
-    static std::atomic<bool> vector(HasSse2());
-    return vector;
+typedef void (*Row)(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
+                    int32_t count, const MaskWeights& weights);
+
+Row RowOf(VectorKernel kernel) {
+    switch (Resolved(kernel)) {
+    case VectorKernel::Avx2:
+        return BlendRowAvx2;
+    case VectorKernel::Sse2:
+        return BlendRowSse2;
+    default:
+        return BlendRow;
+    }
+}
+
+std::atomic<Row>& SelectedRow() {
+    static std::atomic<Row> row(RowOf(VectorKernel::Automatic));
+    return row;
 }
 
 } // namespace
 
-bool SelectRuleMaskKernel(RuleMaskKernel kernel) {
-    if (kernel == RuleMaskKernel::Sse2 && !HasSse2())
+bool SelectRuleMaskKernel(VectorKernel kernel) {
+    if (!ProcessorHas(kernel))
         return false;
-    VectorRows() = kernel != RuleMaskKernel::Scalar && HasSse2();
+    SelectedRow() = RowOf(kernel);
     return true;
 }
 
@@ -159,7 +206,7 @@ bool RuleMaskBlend(const RuleMaskSurfaces& s, uint8_t alpha, int32_t dx, int32_t
         return false;
 
     const MaskWeights weights(alpha);
-    const bool sse2 = VectorRows();
+    const Row row = SelectedRow();
 
     // The destination rectangle, cut to the destination and to where the source has pixels.
     const int64_t left = std::max<int64_t>({0, dx});
@@ -177,10 +224,7 @@ bool RuleMaskBlend(const RuleMaskSurfaces& s, uint8_t alpha, int32_t dx, int32_t
         const uint32_t* source = s.sourceRows[y - dy] + sourceLeft;
         const uint32_t* mask = s.maskRows[y - dy] + sourceLeft;
         uint32_t* destination = s.destinationRows[y] + left;
-        if (sse2)
-            BlendRowSse2(destination, source, mask, count, weights);
-        else
-            BlendRow(destination, source, mask, count, weights);
+        row(destination, source, mask, count, weights);
     }
     return true;
 }

@@ -53,34 +53,16 @@ __attribute__((target("avx2"))) void RunAvx2(uint8_t* target, const uint8_t* sou
     RunSse2(target + i, source + i, key + i, n - i);
 }
 
-bool Supported(DescrambleKernel kernel) {
-    switch (kernel) {
-    case DescrambleKernel::Avx2:
-        return __builtin_cpu_supports("avx2");
-    case DescrambleKernel::Sse2:
-        return __builtin_cpu_supports("sse2");
-    default:
-        return true;
-    }
-}
-
-DescrambleKernel Widest() {
-    for (DescrambleKernel kernel : {DescrambleKernel::Avx2, DescrambleKernel::Sse2})
-        if (Supported(kernel))
-            return kernel;
-    return DescrambleKernel::Scalar;
-}
-
-std::atomic<DescrambleKernel>& Selected() {
-    static std::atomic<DescrambleKernel> selected(Widest());
+std::atomic<VectorKernel>& Selected() {
+    static std::atomic<VectorKernel> selected(Resolved(VectorKernel::Automatic));
     return selected;
 }
 
-Run RunOf(DescrambleKernel kernel) {
+Run RunOf(VectorKernel kernel) {
     switch (kernel) {
-    case DescrambleKernel::Avx2:
+    case VectorKernel::Avx2:
         return RunAvx2;
-    case DescrambleKernel::Sse2:
+    case VectorKernel::Sse2:
         return RunSse2;
     default:
         return RunScalar;
@@ -89,16 +71,14 @@ Run RunOf(DescrambleKernel kernel) {
 
 } // namespace
 
-bool SelectDescrambleKernel(DescrambleKernel kernel) {
-    if (kernel == DescrambleKernel::Automatic)
-        kernel = Widest();
-    if (!Supported(kernel))
+bool SelectDescrambleKernel(VectorKernel kernel) {
+    if (!ProcessorHas(kernel))
         return false;
-    Selected() = kernel;
+    Selected() = Resolved(kernel);
     return true;
 }
 
-DescrambleKernel SelectedDescrambleKernel() {
+VectorKernel SelectedDescrambleKernel() {
     return Selected();
 }
 

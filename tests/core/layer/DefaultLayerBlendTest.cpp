@@ -128,17 +128,17 @@ TEST(RuleMaskBlend, EdgeWeightsMatchTheIntegerFormulaForEveryChannelValue) {
 
 // Every alpha against every mask level, in both kernels, on a row whose length and start leave
 // pixels outside whole groups of four: the threshold rule computed here on its own.
-class RuleMaskKernels : public ::testing::TestWithParam<RuleMaskKernel> {
+class RuleMaskKernels : public ::testing::TestWithParam<VectorKernel> {
 protected:
     void SetUp() override {
         if (!SelectRuleMaskKernel(GetParam()))
             GTEST_SKIP() << "the processor lacks this kernel";
     }
-    void TearDown() override { SelectRuleMaskKernel(RuleMaskKernel::Automatic); }
+    void TearDown() override { SelectRuleMaskKernel(VectorKernel::Automatic); }
 };
 
 TEST_P(RuleMaskKernels, FollowTheThresholdRuleAtEveryAlphaAndLevel) {
-    constexpr int Width = 259, Height = 1;
+    constexpr int Width = 263, Height = 1;
     std::vector<uint32_t> source(Width), mask(Width), destination(Width);
     for (int x = 0; x < Width; ++x) {
         source[x] = 0x11000000u | (static_cast<uint32_t>(x * 40503u) & 0xFFFFFFu);
@@ -153,7 +153,7 @@ TEST_P(RuleMaskKernels, FollowTheThresholdRuleAtEveryAlphaAndLevel) {
         for (int x = 0; x < Width; ++x)
             destination[x] = static_cast<uint32_t>(x * 2654435761u);
         const std::vector<uint32_t> before = destination;
-        // 259 pixels: three are left after the groups of four.
+        // 263 pixels: seven are left after the groups of eight, three after those of four.
         ASSERT_TRUE(RuleMaskBlend(surfaces, static_cast<uint8_t>(a), 0, 0, Width, Height));
         const int32_t t = static_cast<int32_t>((a + 32) * a / 255);
         for (int x = 0; x < Width; ++x) {
@@ -176,6 +176,7 @@ TEST_P(RuleMaskKernels, FollowTheThresholdRuleAtEveryAlphaAndLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, RuleMaskKernels,
-                         ::testing::Values(RuleMaskKernel::Scalar, RuleMaskKernel::Sse2));
+                         ::testing::Values(VectorKernel::Scalar, VectorKernel::Sse2,
+                                           VectorKernel::Avx2));
 
 } // namespace

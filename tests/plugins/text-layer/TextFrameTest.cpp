@@ -61,8 +61,13 @@ protected:
         manager_ = probe();
         ASSERT_NE(nullptr, manager_);
     }
+    // The program's shut-down order: the frame buffer and its retired root go while the
+    // device's code is still running, not at unload.
     void TearDown() override {
-        host_.Invoke([] { TerminateDesplay(); });
+        host_.Invoke([] {
+            TerminateScripter();
+            TerminateDesplay();
+        });
     }
 
     TestHostWindow host_{FrameWidth, FrameHeight};
