@@ -9,9 +9,13 @@ function(brackwen_output target subdir)
 endfunction()
 
 # A test executable: GoogleTest, run under Wine from the runtime folder, always with a time-out.
-#   brackwen_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds] [DEPENDS target ...])
+#   brackwen_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds] [DEPENDS target ...]
+#                     [FULL_SCREEN])
+# FULL_SCREEN: the test takes a Direct3D device to full screen. Two such processes on one
+# display take the foreground from each other and make each other's device resets fail, so
+# they run one at a time.
 function(brackwen_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "FULL_SCREEN" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -23,6 +27,9 @@ function(brackwen_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${BRACKWEN_RUNTIME_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_FULL_SCREEN)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK direct3d_full_screen)
+  endif()
 endfunction()
 
 # A fixture DLL built from tests/, with a .def file of plain names.

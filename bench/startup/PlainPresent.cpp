@@ -1,12 +1,20 @@
 // The baseline of the start-up benchmark: a plain Direct3D 9 program that opens a 1280 x 720
-// window, presents one frame, says so on the debugger output and ends.
+// window and presents frames of one colour until its window is closed.
 #include <d3d9.h>
 #include <windows.h>
+
+namespace {
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+} // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"PlainPresent";
     RegisterClassExW(&windowClass);
@@ -31,12 +39,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
                                  &parameters, &device)))
         return 1;
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
-    device->BeginScene();
-    device->EndScene();
-    const HRESULT presented = device->Present(nullptr, nullptr, nullptr, nullptr);
-    OutputDebugStringA("PlainPresent:first frame presented\n");
-    device->Release();
-    d3d->Release();
-    return SUCCEEDED(presented) ? 0 : 1;
+    MSG message = {};
+    for (;;) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                device->Release();
+                d3d->Release();
+                return 0;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(70, 75, 140), 1.0f, 0);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        Sleep(5);
+    }
 }

@@ -158,7 +158,14 @@ namespace d3d9 {
 /* What a layer module's Initialize receives. The slot order and the argument types are the
    contract with modules built separately: no virtual destructor, nothing may be added before
    the last slot. The pointer stays valid while the module is loaded; without a Direct3D frame
-   buffer the device and the root layer are null. */
+   buffer the device and the root layer are null, and a module then treats GetDevice() == null
+   as "no device": its operations make and draw nothing and return 0.
+
+   Threads: a layer module calls these from its layer operations, which run where the layers'
+   rule puts them (BrackwenLayer.h): on the frame thread inside UpdateFrame, or on another
+   thread holding RootLayerLock. The device is created multithreaded, but it is reset and
+   released under RootLayerLock, so hold that lock around every use of it and keep no device
+   pointer across frames: ask GetDevice again. */
 class ID3d9Manager {
 public:
     /* A format of the class's list that the adapter accepts, 0 when none fits. */
@@ -167,11 +174,13 @@ public:
     virtual const wchar_t* GetFormatName(D3DFORMAT format) = 0;
     /* The message of a Direct3D or D3DX result. */
     virtual const wchar_t* GetErrorText(HRESULT code) = 0;
-    /* Copies all 168 bytes; the record's valid byte. */
+    /* Copies all 168 bytes; the record's valid byte. Without a Direct3D frame buffer the
+       record is zero and the result false; a null pointer gets nothing and false. */
     virtual bool CopyDeviceInfo(DeviceInfo* info) = 0;
     /* No reference is added; null while there is no device. */
     virtual IDirect3DDevice9* GetDevice() = 0;
-    /* The frame transform: logical frame coordinates to the window's back buffer. */
+    /* The frame transform: logical frame coordinates to the window's back buffer; the identity
+       without a Direct3D frame buffer. A null pointer gets nothing. */
     virtual void GetScreenMatrix(D3DXMATRIX* matrix) = 0;
     /* The frame buffer's root layer; null while there is none. */
     virtual LayerRecord* GetRootLayer() = 0;

@@ -1,5 +1,10 @@
 /* Layers: the record shared by every layer module, its commands, the layer-module interface
-   and the layer exports. */
+   and the layer exports.
+
+   Threads: the layer registry and the layers have no lock of their own. Use layers from
+   Initialize and UpdateFrame (the frame thread holds RootLayerLock there), or from any other
+   thread only while holding RootLayerLock (GetRootLayerLock). Drawing onto the root layer
+   draws the frame: do it in UpdateFrame only, where the frame's drawing has begun. */
 #ifndef BRACKWEN_LAYER_H
 #define BRACKWEN_LAYER_H
 
@@ -205,22 +210,28 @@ typedef LayerRecord*(BRACKWEN_CALL* LayerModuleInitTemplateFunction)(LayerRecord
 
 /* The layer exports. */
 
-/* name: null for the current layer module (SetLayerModule), "" for the built-in layer, else a
-   module's file name without ".dll" in the plug-in folder. Null when no layer was made. */
+/* name: null for the current layer module (SetLayerModule; texture layers under Direct3D
+   buffering), "" for the built-in layer, else a module's file name without ".dll" in the
+   plug-in folder, loaded at its first use. Null when no layer was made: the module cannot be
+   loaded or has no InstantiationLayer, or it made none. The layer is the caller's until
+   DestroyLayer. */
 LayerRecord* BRACKWEN_CALL CreateLayer(const wchar_t* name, int32_t x, int32_t y, int32_t width,
                                        int32_t height);
-/* Takes a layer made by CreateLayer out of the registry and releases it; anything else is
-   left alone. */
+/* Takes a layer made by CreateLayer out of the registry and releases it; anything else (null,
+   a layer destroyed before, the root layer) is left alone. */
 void BRACKWEN_CALL DestroyLayer(LayerRecord* layer);
 
 /* Size and template record of the current layer module when it is loaded, else of the
-   built-in layer (DEFAULT_LAYER_RECORD_SIZE). The buffer stays the caller's. */
+   built-in layer (DEFAULT_LAYER_RECORD_SIZE). The buffer stays the caller's. For layer
+   modules that build their layers on the current one, inside their InstantiationLayer. */
 int32_t BRACKWEN_CALL GetTemplateLayerSize(void);
 void BRACKWEN_CALL GetTemplateLayer(LayerRecord* buffer);
 
 /* Drawing: nothing happens when dst or src is null or src is invisible. The setters named
    in each export's arguments are applied to src first and stay on it; alpha keeps its low
-   byte. W and H are src's width and height. */
+   byte. W and H are src's width and height; positions and sizes are in dst's pixels (frame
+   coordinates for the root layer). Angles are degrees around the pivot, which is relative to
+   the drawn top-left corner. */
 void BRACKWEN_CALL DrawLayer(LayerRecord* dst, LayerRecord* src);
 void BRACKWEN_CALL DrawLayerAlpha(LayerRecord* dst, LayerRecord* src, uint32_t alpha);
 void BRACKWEN_CALL DrawLayerXY(LayerRecord* dst, LayerRecord* src, int32_t x, int32_t y);
@@ -250,7 +261,8 @@ void BRACKWEN_CALL DrawLayerXYWHAlphaRotationPivot(LayerRecord* dst, LayerRecord
                                                    int32_t py);
 
 /* Fills rect (null: the whole layer) with colour 0xAARRGGBB: through the layer's own
-   "FillRect" (result 1), else with GDI+ through its device context (result 0). */
+   "FillRect" (result 1), else with GDI+ through its device context (result 0, also when the
+   layer is null or has no device context and nothing was filled). */
 int32_t BRACKWEN_CALL FillRectLayer(LayerRecord* layer, const RECT* rect, uint32_t color);
 
 BRACKWEN_EXTERN_C_END

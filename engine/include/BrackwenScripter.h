@@ -12,12 +12,15 @@ struct LayerRecord;
    name), calls its Initialize(argument, root layer) on the calling thread and starts the frame
    thread. 1 when Initialize returned non-zero; 0 when the module or its Initialize is missing
    or Initialize returned 0 (no frame thread then runs, and nothing will end the program: the
-   program reports it and shuts the engine down). The program calls it once, on its thread. */
+   program reports it and shuts the engine down). The program calls it once, on its thread;
+   from the frame thread, or while holding RootLayerLock with the frame thread running, it
+   refuses with a message and returns 0. */
 int BRACKWEN_CALL InitializeScripter(intptr_t argument);
 /* Stops the frame thread after its current frame (the script's Terminate runs on it), unloads
    the scripter module and deletes the frame buffer. It waits for the frame thread without a
    time-out: the program calls it on its thread after its message loop; a scripter module
-   never calls it. */
+   never calls it (from the frame thread, while holding RootLayerLock with the frame thread
+   running, or from inside a call into the scripter module it refuses with a message). */
 void BRACKWEN_CALL TerminateScripter(void);
 
 /* The scripter module's exports, looked up by these names when it is loaded. Every one is

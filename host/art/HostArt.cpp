@@ -1,10 +1,14 @@
-// Draws the program's icon and cursor at build time and writes them as .ico and .cur files:
-//   HostArt <icon file> <cursor file>
+// Draws the program's icon and cursor at build time:
+//   HostArt <folder>
+// writes Morrowlit.ico, and the cursor as resource data: one image per depth (Cursor1.bin,
+// Cursor8.bin, Cursor24.bin, each its hot spot and bitmap) and their group (CursorGroup.bin),
+// so that the group records each image's true depth and the system picks the deepest.
 // The icon is a gold crescent on a night-blue ground; the cursor a gold arrow with a dark rim.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,35 +107,63 @@ std::vector<uint8_t> Encode(const Image& image) {
     return out;
 }
 
-// type 1 icon, 2 cursor (whose hot spot is 0, 0).
-bool WriteIconFile(const char* path, int type, const std::vector<Image>& images) {
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool WriteIconFile(const std::string& path, const std::vector<Image>& images) {
     std::vector<std::vector<uint8_t>> encoded;
     for (const Image& image : images)
         encoded.push_back(Encode(image));
     std::vector<uint8_t> out;
     Put16(out, 0);
-    Put16(out, type);
+    Put16(out, 1);
     Put16(out, static_cast<uint32_t>(images.size()));
     uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
     for (size_t i = 0; i < images.size(); ++i) {
-        const Image& image = images[i];
-        out.push_back(static_cast<uint8_t>(image.size));
-        out.push_back(static_cast<uint8_t>(image.size));
-        out.push_back(image.bits == 1 ? 2 : 0);
+        out.push_back(static_cast<uint8_t>(images[i].size));
+        out.push_back(static_cast<uint8_t>(images[i].size));
         out.push_back(0);
-        Put16(out, type == 1 ? 1 : 0);
-        Put16(out, type == 1 ? image.bits : 0);
+        out.push_back(0);
+        Put16(out, 1);
+        Put16(out, images[i].bits);
         Put32(out, static_cast<uint32_t>(encoded[i].size()));
         Put32(out, offset);
         offset += static_cast<uint32_t>(encoded[i].size());
     }
     for (const std::vector<uint8_t>& e : encoded)
         out.insert(out.end(), e.begin(), e.end());
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    return std::fclose(file) == 0 && written;
+    return WriteFile(path, out);
+}
+
+// The cursor images with the hot spot (0, 0) in front, as RT_CURSOR resources 1, 2, 3..., and
+// their RT_GROUP_CURSOR directory.
+bool WriteCursorResources(const std::string& folder, const std::vector<Image>& images) {
+    std::vector<uint8_t> group;
+    Put16(group, 0);
+    Put16(group, 2);
+    Put16(group, static_cast<uint32_t>(images.size()));
+    bool written = true;
+    for (size_t i = 0; i < images.size(); ++i) {
+        std::vector<uint8_t> cursor;
+        Put16(cursor, 0);
+        Put16(cursor, 0);
+        const std::vector<uint8_t> bitmap = Encode(images[i]);
+        cursor.insert(cursor.end(), bitmap.begin(), bitmap.end());
+        written = WriteFile(folder + "/Cursor" + std::to_string(images[i].bits) + ".bin", cursor) &&
+                  written;
+        Put16(group, images[i].size);
+        Put16(group, 2 * images[i].size);
+        Put16(group, 1);
+        Put16(group, images[i].bits);
+        Put32(group, static_cast<uint32_t>(cursor.size()));
+        Put16(group, static_cast<uint32_t>(i + 1));
+    }
+    return WriteFile(folder + "/CursorGroup.bin", group) && written;
 }
 
 const Rgb Night = {18, 24, 64};
@@ -174,11 +206,13 @@ Image Arrow(int bits) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: HostArt <icon file> <cursor file>\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: HostArt <folder>\n");
         return 2;
     }
-    const bool icon = WriteIconFile(argv[1], 1, {Crescent(16), Crescent(32), Crescent(48)});
-    const bool cursor = WriteIconFile(argv[2], 2, {Arrow(1), Arrow(8), Arrow(24)});
+    const std::string folder = argv[1];
+    const bool icon =
+        WriteIconFile(folder + "/Morrowlit.ico", {Crescent(16), Crescent(32), Crescent(48)});
+    const bool cursor = WriteCursorResources(folder, {Arrow(1), Arrow(8), Arrow(24)});
     return icon && cursor ? 0 : 1;
 }

@@ -32,6 +32,7 @@ constexpr int SceneCount = sizeof(Scenes) / sizeof(Scenes[0]);
 
 constexpr uint32_t CrossFadeMilliseconds = 800;
 constexpr int EmblemX = 772, EmblemY = 172;
+constexpr uint32_t EmblemFadeFrames = 16;
 // Characters per frame, and frames a shown message stays before autoplay goes on.
 constexpr int RevealPerFrame = 1;
 constexpr uint32_t AutoplayHold = 20;
@@ -56,6 +57,8 @@ bool Game::Initialize(LayerRecord* root) {
 void Game::EnterScene(int index) {
     const Scene& scene = Scenes[index];
     scene_ = index;
+    sceneFrame_ = frame_;
+    sceneCaptured_ = false;
     message_ = 0;
     background_ = sceneLayers_.Create(nullptr, 0, 0, 1280, 720);
     LoadImageLayer(background_, scene.background);
@@ -100,9 +103,12 @@ void Game::Advance() {
         next = 0;
         firstRound_ = false;
     }
-    // This frame, still of the old scene, is the transition's first picture.
-    SetTransitionType(TransitionTypeCrossFade);
-    BeginTransition(CrossFadeMilliseconds);
+    // This frame, still of the old scene, is the transition's first picture. The effects need
+    // Direct3D buffering; under GDI buffering the scene changes with a cut.
+    if (GetBufferingMode() == BufferingDirect3D) {
+        SetTransitionType(TransitionTypeCrossFade);
+        BeginTransition(CrossFadeMilliseconds);
+    }
     transitionCaptured_ = false;
     nextScene_ = next;
 }
@@ -114,22 +120,28 @@ void Game::Autoplaying() {
         captures_.Request(L"02-crossfade.bmp");
         transitionCaptured_ = true;
     }
-    if (!window_.Revealed()) {
+    // A scene is captured, and left, only once the cross-fade into it has ended.
+    if (!window_.Revealed() || !WaitTransition() || captures_.Pending()) {
         revealedAt_ = frame_;
         return;
     }
-    if (firstRound_ && message_ == 0 && frame_ == revealedAt_ + 1)
+    if (firstRound_ && !sceneCaptured_) {
         captures_.Request(Scenes[scene_].capture);
-    if (frame_ >= revealedAt_ + AutoplayHold && !captures_.Pending())
+        sceneCaptured_ = true;
+    }
+    if (frame_ >= revealedAt_ + AutoplayHold)
         Advance();
 }
 
 void Game::Draw() {
     DrawLayer(root_, background_);
     if (emblem_) {
+        // Fades in over the scene's first frames while it turns about its middle.
+        const uint32_t shown = frame_ - sceneFrame_;
+        const uint32_t alpha = shown >= EmblemFadeFrames ? 255 : shown * 255 / EmblemFadeFrames;
         const float angle = static_cast<float>(frame_ % 360);
-        DrawLayerXYWHRotationPivot(root_, emblem_, EmblemX, EmblemY, 256, 256, 0, 0, 256, 256,
-                                   angle, 128, 128);
+        DrawLayerXYWHAlphaRotationPivot(root_, emblem_, EmblemX, EmblemY, 256, 256, 0, 0, 256, 256,
+                                        alpha, angle, 128, 128);
     }
     window_.Draw(root_);
 }
@@ -169,6 +181,8 @@ bool Game::UpdateFrame() {
 }
 
 void Game::Terminate() {
+    if (!WaitTransition())
+        ThrowErrorMessage(L"Sample", L"ended during a transition");
     if (scene_ >= 0)
         LeaveScene();
     Log(L"ended with %d layers live", LiveLayers());

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 // The sample game: two scenes, each a background from the archive with a message window, the
-// first with a turning emblem; a click, Enter or Space advances the text, a cross-fade leads
-// from one scene to the next, C captures the frame, D shows or hides the engine's debug
-// overlay, Esc or closing the window ends the game.
+// first with an emblem that fades in and turns; a click, Enter or Space advances the text, a
+// cross-fade leads from one scene to the next, C captures the frame, D shows or hides the engine's
+// debug overlay, Esc or closing the window ends the game.
 //
 // Input arrives on the program's thread while the frame thread draws, so the handlers only
 // leave requests that the next frame takes up; every layer is touched in UpdateFrame.
@@ -54,10 +54,12 @@ private:
     int nextScene_ = -1;
     bool ending_ = false;
     uint32_t frame_ = 0;
+    uint32_t sceneFrame_ = 0;
     uint32_t revealedAt_ = 0;
     int captureCount_ = 0;
     bool firstRound_ = true;
     bool transitionCaptured_ = false;
+    bool sceneCaptured_ = false;
 
     std::atomic<int> advanceRequests_{0};
     std::atomic<bool> captureRequested_{false};

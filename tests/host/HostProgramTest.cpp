@@ -1,5 +1,6 @@
 // The game's program started as a player would start it, on the virtual display, with the
 // sample game in the game folder; each test drives it through its window.
+#include "BmpPicture.h"
 #include "GameProcess.h"
 #include "SampleArt.h"
 
@@ -226,6 +227,9 @@ TEST_P(HostProgramEnding, AsksTheGameWhichEnds) {
         Press(window, c.message, c.key);
     ASSERT_TRUE(game.Run(Patience)) << game.Output();
     ExpectCleanEnd(game);
+    if (c.autoplay && !NoFrameBuffer(game)) {
+        EXPECT_TRUE(game.Saw("Sample:ended during a transition")) << game.Output();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, HostProgramEnding,

@@ -16,6 +16,7 @@ struct LoopCase {
     const wchar_t* script;
     int stopAfter;
     int frames;
+    int buffering; // Direct3D draws with the texture layer plug-in
 };
 
 class FrameLoopTest : public ::testing::TestWithParam<LoopCase> {
@@ -29,12 +30,14 @@ TEST_P(FrameLoopTest, PacesAndPresentsOncePerFrame) {
     SetScripterModule(GetParam().script);
     SetSoundModule(L"RecordingSound.dll");
     recording::Behaviour().stopAfterFrames = GetParam().stopAfter;
-    InitializeDesplay(host.Window(), 1);
+    SetLayerModule(L"");
+    InitializeDesplay(host.Window(), GetParam().buffering);
     SetFrameSize(320, 200);
     SetMaxFPS(500);
     int result = 0;
     host.Invoke([&] { result = InitializeScripter(0); });
     ASSERT_EQ(1, result);
+    EXPECT_EQ(GetParam().buffering, GetBufferingMode());
     ASSERT_TRUE(host.WaitForDestroy());
     host.Invoke([] { TerminateScripter(); });
     EXPECT_EQ(GetParam().frames, TheEngineState.frameStatistics.counter.load());
@@ -47,9 +50,12 @@ TEST_P(FrameLoopTest, PacesAndPresentsOncePerFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FrameLoopTest,
-                         ::testing::Values(LoopCase{L"RecordingScript.dll", 1, 1},
-                                           LoopCase{L"NoUpdateScript.dll", 0, 1},
-                                           LoopCase{L"RecordingScript.dll", 5, 5}));
+                         ::testing::Values(LoopCase{L"RecordingScript.dll", 1, 1, 1},
+                                           LoopCase{L"NoUpdateScript.dll", 0, 1, 1},
+                                           LoopCase{L"RecordingScript.dll", 5, 5, 1},
+                                           LoopCase{L"RecordingScript.dll", 1, 1, 3},
+                                           LoopCase{L"NoUpdateScript.dll", 0, 1, 3},
+                                           LoopCase{L"RecordingScript.dll", 5, 5, 3}));
 
 } // namespace
 

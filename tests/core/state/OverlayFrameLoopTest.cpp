@@ -10,6 +10,7 @@
 #include "display/DisplayState.h"
 #include "layer/LayerCalls.h"
 #include "state/EngineState.h"
+#include "state/GdiplusRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,18 @@ protected:
 
 TEST_F(OverlayFrameLoop, ShownTheOverlayCoversItsPlaceOnTheRootLayer) {
     SetDebugInfoFlag(0, 1);
+    SetDebugInfoFlag(1, 1);
     RunLoop();
     EXPECT_EQ(BackColour & 0xFFFFFFu, RootPixel(100, 109));
     EXPECT_EQ(BackColour & 0xFFFFFFu, RootPixel(219, 50));
     EXPECT_NE(BackColour & 0xFFFFFFu, RootPixel(99, 80));
     EXPECT_NE(BackColour & 0xFFFFFFu, RootPixel(220, 80));
     EXPECT_NE(BackColour & 0xFFFFFFu, RootPixel(150, 110));
+    // The overlay's text started GDI+; TerminateScripter ends it.
+    const GdiplusCounts running = GetGdiplusCounts();
+    EXPECT_GT(running.startups, running.shutdowns);
     Finish();
+    EXPECT_EQ(running.shutdowns + 1, GetGdiplusCounts().shutdowns);
 }
 
 TEST_F(OverlayFrameLoop, SwitchedOffTheRootLayerShowsNoOverlay) {
