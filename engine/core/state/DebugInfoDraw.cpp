@@ -116,7 +116,7 @@ std::vector<EngineState::DebugLine> EngineState::ComposeDebugInfo() {
                 static_cast<int>(layerManager.DefaultTotal()), DefaultLayerType);
         out.Advance();
         int k = 1;
-        for (const std::unique_ptr<LayerModule>& module : layerManager.Modules()) {
+        for (const LayerModule* module : layerManager.Modules()) {
             out.Add(L"Layer type %2d : cur %3d; total %3d; \"%s\"", k++,
                     static_cast<int>(module->live), static_cast<int>(module->total),
                     module->TypeName());
