@@ -19,7 +19,7 @@ FrameBuffer* MakeFrameBuffer(int bufferingMode) {
     case 1:
         return new (std::nothrow) FrameBufferGDI;
     case 3:
-        if (const FrameBufferMaker maker = direct3DMaker.load())
+        if (FrameBufferMaker maker = direct3DMaker.load())
             return maker();
         return new (std::nothrow) FrameBufferDirect3D;
     default:

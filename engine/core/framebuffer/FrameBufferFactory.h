@@ -6,6 +6,7 @@ class FrameBuffer;
 // Direct3D kind makes the texture layers the layer module as it is created.
 FrameBuffer* MakeFrameBuffer(int bufferingMode);
 
-// Tests put a frame buffer of their own in place of the Direct3D kind; null restores it.
+// Replaces the maker of the Direct3D kind, so that a test can stand a recording frame buffer
+// in its place; null restores the real one.
 using FrameBufferMaker = FrameBuffer* (*)();
 void SetDirect3DFrameBufferMaker(FrameBufferMaker maker);
