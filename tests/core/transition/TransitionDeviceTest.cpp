@@ -1,5 +1,6 @@
 // The nine effects on the Direct3D frame buffer with the texture layers, read back from the
 // back buffer frame by frame, with a clock of the test's own.
+#include "BackBufferPixels.h"
 #include "BrackwenD3d9.h"
 #include "BrackwenDisplay.h"
 #include "BrackwenLayer.h"
@@ -108,32 +109,7 @@ protected:
     }
 
     static std::vector<uint32_t> ReadBack() {
-        std::vector<uint32_t> pixels;
-        IDirect3DDevice9* device = Device();
-        IDirect3DSurface9* back = nullptr;
-        if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
-            return pixels;
-        D3DSURFACE_DESC desc;
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        if (desc.Width >= FrameWidth && desc.Height >= FrameHeight &&
-            SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-            SUCCEEDED(device->GetRenderTargetData(back, copy))) {
-            D3DLOCKED_RECT locked;
-            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                for (int y = 0; y < FrameHeight; ++y) {
-                    const auto* row = reinterpret_cast<const uint32_t*>(
-                        static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
-                    pixels.insert(pixels.end(), row, row + FrameWidth);
-                }
-                copy->UnlockRect();
-            }
-        }
-        if (copy)
-            copy->Release();
-        back->Release();
-        return pixels;
+        return BackBufferPixels(Device(), FrameWidth, FrameHeight);
     }
 
     // Shows the old scene for a few frames, then begins the transition on it.
