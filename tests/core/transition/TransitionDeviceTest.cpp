@@ -3,6 +3,7 @@
 #include "BackBufferPixels.h"
 #include "BrackwenD3d9.h"
 #include "BrackwenDisplay.h"
+#include "BrackwenError.h"
 #include "BrackwenLayer.h"
 #include "BrackwenSettings.h"
 #include "BrackwenTransition.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -192,5 +195,44 @@ TEST_P(StencilEffects, ShapeSplitsTheScenesExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, StencilEffects, ::testing::Range(1, 9));
+
+std::mutex errorsMutex;
+std::vector<std::wstring> errors;
+int BRACKWEN_CALL CatchError(const wchar_t* source, const wchar_t* message) {
+    std::lock_guard<std::mutex> lock(errorsMutex);
+    errors.push_back(std::wstring(source ? source : L"") + L":" + (message ? message : L""));
+    return 0;
+}
+
+// A window-mode switch resets the device in the middle of a stencil transition: its layers
+// give their device resources up and take them back, and the effect goes on as before.
+TEST_F(TransitionDeviceTest, ModeSwitchDuringATransitionKeepsTheEffect) {
+    Begin(3);
+    Frame(At(64), newScene);
+    errors.clear();
+    const ErrorCatcher previous = SetErrorCatcher(&CatchError);
+    for (int mode : {1, 0}) {
+        SetWindowMode(mode);
+        host.Invoke([] { NotifyFrameBuffer(); });
+        EXPECT_EQ(mode, GetWindowMode());
+        for (int i = 0; i < 3; ++i)
+            Frame(At(64), newScene);
+    }
+    SetErrorCatcher(previous);
+    for (const std::wstring& error : errors)
+        EXPECT_EQ(std::wstring::npos, error.find(L"FrameBufferDirect3D")) << "reset failed";
+    const std::vector<uint32_t> pixels = Frame(At(128), newScene);
+    ASSERT_EQ(static_cast<size_t>(FrameWidth * FrameHeight), pixels.size());
+    // Rows open from the top: at phase 128 of a 200-pixel frame, 4 rows with k = 33.
+    std::vector<RECT> shape;
+    TransitionShapeRects(3, FrameWidth, FrameHeight, 128, 0, 0, shape);
+    ASSERT_FALSE(shape.empty());
+    const RECT& first = shape.front();
+    EXPECT_TRUE(Near(pixels[(first.bottom - 1) * FrameWidth + 5], Blue));
+    EXPECT_TRUE(Near(pixels[first.bottom * FrameWidth + 5], Red));
+    Frame(Duration + 1, newScene);
+    EXPECT_EQ(1, WaitTransition());
+    EXPECT_EQ(liveBefore, TheEngineState.layerManager.AllLive());
+}
 
 } // namespace
