@@ -38,9 +38,9 @@ HWND MakeWindow() {
     RECT r = {0, 0, Width, Height};
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     AdjustWindowRectEx(&r, style, FALSE, 0);
-    HWND window = CreateWindowExW(0, c.lpszClassName, L"bench", style | WS_VISIBLE, 0, 0,
-                                  r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                                  c.hInstance, nullptr);
+    HWND window =
+        CreateWindowExW(0, c.lpszClassName, L"bench", style | WS_VISIBLE, 0, 0, r.right - r.left,
+                        r.bottom - r.top, nullptr, nullptr, c.hInstance, nullptr);
     ShowWindow(window, SW_SHOW);
     return window;
 }
@@ -106,11 +106,17 @@ double PlainLoopFps(HWND window, int draws, double seconds) {
     return frames * 1000.0 / (BenchNowMs() - begin);
 }
 
-double RateOf(const BenchRun& run) {
-    if (run.frames < 2)
+// Frames per second from frame first on.
+double RateOf(const BenchRun& run, int first = 0) {
+    if (run.frames - first < 2)
         return 0;
-    return (run.frames - 1) * 1000.0 / (run.frameStarts[run.frames - 1] - run.frameStarts[0]);
+    return (run.frames - first - 1) * 1000.0 /
+           (run.frameStarts[run.frames - 1] - run.frameStarts[first]);
 }
+
+// The paced figures leave out the first frames: in them the pacer catches up the time that
+// InitializeScripter took.
+constexpr int WarmUpFrames = 10;
 
 } // namespace
 
@@ -137,16 +143,16 @@ int main() {
     // time start at their slot, late ones after it.
     std::vector<double> deviation;
     double offset = 1e300;
-    for (int k = 0; k < run.frames; ++k)
+    for (int k = WarmUpFrames; k < run.frames; ++k)
         offset = std::min(offset, starts[k] - k * (1000.0 / 55));
-    for (int k = 0; k < run.frames; ++k)
+    for (int k = WarmUpFrames; k < run.frames; ++k)
         deviation.push_back(starts[k] - k * (1000.0 / 55) - offset);
     std::sort(deviation.begin(), deviation.end());
     if (!deviation.empty())
         std::printf("paced 55 FPS, 10 s: measured/target %.4f, frame-start deviation p99 %.2f ms "
-                    "(median %.2f ms), %d frames\n",
-                    RateOf(run) / 55, deviation[deviation.size() * 99 / 100],
-                    deviation[deviation.size() / 2], run.frames);
+                    "(median %.2f ms), %d frames after a warm-up of %d left out\n",
+                    RateOf(run, WarmUpFrames) / 55, deviation[deviation.size() * 99 / 100],
+                    deviation[deviation.size() / 2], run.frames - WarmUpFrames, WarmUpFrames);
 
     // (b) unpaced, against the plain loop, in the same window; runs alternate so that both
     // see the same machine, and the medians are compared.

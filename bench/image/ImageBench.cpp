@@ -10,6 +10,7 @@
 #include "layer/DefaultLayer.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstdio>
 #include <vector>
 #include <windows.h>
@@ -25,13 +26,17 @@ constexpr int Width = 1280;
 constexpr int Height = 720;
 constexpr int Rounds = 7;
 
-// The best of Rounds runs of work, in milliseconds.
+// The best of Rounds runs of work, in milliseconds; work that times itself returns its time.
 template <typename Work> double Best(Work work) {
     double best = 1e300;
     for (int r = 0; r < Rounds; ++r) {
         const double start = BenchNowMs();
-        work();
-        best = std::min(best, BenchNowMs() - start);
+        if constexpr (std::is_same_v<decltype(work()), double>)
+            best = std::min(best, work());
+        else {
+            work();
+            best = std::min(best, BenchNowMs() - start);
+        }
     }
     return best;
 }
@@ -59,24 +64,34 @@ void Fill(LayerRecord* layer, const imagetest::Picture& picture) {
             rows[y][x] = picture.At(x, y);
 }
 
-void BenchTone(LayerRecord* layer) {
+// Each pass starts from the same picture, put back untimed before it: passes over a picture
+// that earlier passes had already changed would measure another picture.
+void BenchTone(LayerRecord* layer, const imagetest::Picture& picture) {
     constexpr int Passes = 5;
-    const double tone = Best([&] {
-        for (int i = 0; i < Passes; ++i)
-            ToneCorrectionLayer(layer, 30.0f, 0.1f, -0.05f);
-    });
-    const double plain = Best([&] {
-        for (int i = 0; i < Passes; ++i) {
-            uint32_t** rows = Rows(layer);
-            for (int y = 0; y < Height; ++y) {
-                uint32_t* row = rows[y];
-                for (int x = 0; x < Width; ++x)
-                    row[x] = row[x] ^ 0x00010101u;
+    auto timedPasses = [&](auto pass) {
+        return Best([&] {
+            double spent = 0;
+            for (int i = 0; i < Passes; ++i) {
+                Fill(layer, picture);
+                const double start = BenchNowMs();
+                pass();
+                spent += BenchNowMs() - start;
             }
+            return spent;
+        });
+    };
+    const double tone = timedPasses([&] { ToneCorrectionLayer(layer, 30.0f, 0.1f, -0.05f); });
+    const double plain = timedPasses([&] {
+        uint32_t** rows = Rows(layer);
+        for (int y = 0; y < Height; ++y) {
+            uint32_t* row = rows[y];
+            for (int x = 0; x < Width; ++x)
+                row[x] = row[x] ^ 0x00010101u;
         }
     });
     const double megapixels = Passes * Width * Height / 1e6;
-    std::printf("tone correction      %8.1f Mpx/s   plain pass %8.1f Mpx/s   speed ratio %.4f\n",
+    std::printf("tone correction      %8.1f Mpx/s   plain pass %8.1f Mpx/s   speed ratio %.4f   "
+                "(each pass from the same picture)\n",
                 megapixels / (tone / 1000), megapixels / (plain / 1000), plain / tone);
 }
 
@@ -140,7 +155,7 @@ int main() {
     LayerRecord* layer = InstantiationDefaultLayer(0, 0, Width, Height);
     Fill(layer, picture);
     std::printf("1280 x 720, best of %d runs\n", Rounds);
-    BenchTone(layer);
+    BenchTone(layer, picture);
     Fill(layer, picture);
     BenchSave(layer);
     BenchLoad(layer, png);

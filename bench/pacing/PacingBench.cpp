@@ -1,4 +1,5 @@
-// The real frame pacer at 55 FPS against a plain Sleep(18) loop, with light and heavy frames.
+// The real frame pacer at 55 FPS against the loop a program would write itself for the same
+// job, sleeping to the next slot of a fixed grid, with light and heavy frames.
 #include "BenchClock.h"
 #include "pacing/FrameStatistics.h"
 
@@ -72,11 +73,20 @@ int main() {
         FrameStatistics statistics;
         statistics.SetMaxFps(Fps);
         const Result paced = Measure(work, [&] { WaitForNextFrame(statistics); });
-        const Result plain = Measure(work, [] { Sleep(18); });
+        // The baseline keeps the same grid of slots: it sleeps what is left of the current one.
+        double next = 0;
+        const Result plain = Measure(work, [&] {
+            const double now = BenchNowMs();
+            next = next == 0 ? now + SlotMs - work : next + SlotMs;
+            if (next > now)
+                Sleep(static_cast<DWORD>(next - now));
+            else
+                next = now;
+        });
         char name[64];
         std::snprintf(name, sizeof name, "pacer, %2.0f ms frames", work);
         Print(name, paced);
-        std::snprintf(name, sizeof name, "Sleep(18), %2.0f ms", work);
+        std::snprintf(name, sizeof name, "Sleep to slot, %2.0f ms", work);
         Print(name, plain);
         std::printf("  pacer rate over baseline rate: %.4f\n", paced.rateRatio / plain.rateRatio);
     }

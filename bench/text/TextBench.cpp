@@ -2,6 +2,7 @@
 // plain GetGlyphOutlineW calls for the same characters and font, and "AddText" of one
 // character at a time against "SetText" of the whole text.
 #include "BenchClock.h"
+#include "BenchWindow.h"
 #include "Brackwen.h"
 
 #include <algorithm>
@@ -66,20 +67,20 @@ void Report(const char* name, double measured, const char* baselineName, double 
                 baseline, measured / baseline);
 }
 
-} // namespace
-
-int main() {
-    SetPluginPath(L"../plugin/");
+// The three figures for text layers on the current layer module.
+void Measure(const char* base) {
     LayerRecord* layer = CreateLayer(L"Glyphant", 0, 0, Width, Height);
     LayerRecord* pieces = CreateLayer(L"Glyphant", 0, 0, Width, Height);
     if (!layer || !pieces) {
-        std::printf("no text layer\n");
-        return 1;
+        std::printf("%s: no text layer\n", base);
+        DestroyLayer(layer);
+        DestroyLayer(pieces);
+        return;
     }
+    std::printf("text layers on %s\n", base);
     const std::wstring text = MessageText(Characters);
     // The seven lines the layer shows: no glyph falls outside it.
     const std::wstring visible = MessageText(Visible);
-
     // The baseline: the two GetGlyphOutlineW calls per character the rasteriser makes, with
     // the font it makes, into one reused buffer.
     HDC dc = GetDC(nullptr);
@@ -136,5 +137,23 @@ int main() {
     ReleaseDC(nullptr, dc);
     DestroyLayer(pieces);
     DestroyLayer(layer);
+}
+
+} // namespace
+
+int main() {
+    SetPluginPath(L"../plugin/");
+    Measure("the built-in layer (no frame buffer)");
+
+    // Under Direct3D the base is the texture layer: its fill, lock and unlock are part of
+    // every SetText.
+    HWND window = MakeBenchWindow(L"TextBench", 1280, 720);
+    SetFrameSize(1280, 720);
+    if (InitializeDesplay(window, 3) && CreateFrameBuffer())
+        Measure("the texture layer (Direct3D frame buffer)");
+    else
+        std::printf("no Direct3D frame buffer\n");
+    TerminateDesplay();
+    DestroyWindow(window);
     return 0;
 }

@@ -17,24 +17,9 @@ namespace {
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
-constexpr int Rounds = 5;
-constexpr double Seconds = 2;
-
-// One unpaced run of the engine; its frame rate, 0 when it did not run.
-double RunEngine(int32_t transitionType) {
-    TransitionBenchRun run;
-    run.transitionType = transitionType;
-    run.seconds = Seconds;
-    if (!InitializeScripter(reinterpret_cast<intptr_t>(&run))) {
-        std::printf("InitializeScripter failed\n");
-        return 0;
-    }
-    RunBenchMessageLoop();
-    TerminateScripter();
-    if (run.frames < 2 || run.lastFrame <= run.firstFrame)
-        return 0;
-    return (run.frames - 1) * 1000.0 / (run.lastFrame - run.firstFrame);
-}
+constexpr int Rounds = 12;
+constexpr double Seconds = 1;
+const char* const Names[] = {"no transition", "cross-fade", "stencil columns"};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -57,21 +42,36 @@ int main(int argc, char** argv) {
     SetFrameSize(Width, Height);
     SetMaxFPS(0);
 
-    // Rounds alternate between the three runs so that all see the same machine.
+    // One session of the engine; rounds alternate between the three kinds so that all see
+    // the same machine.
     const int32_t types[] = {-1, 0, 1};
-    std::vector<double> rates[3];
+    TransitionBenchRun run;
+    run.secondsPerSegment = Seconds;
     for (int round = 0; round < Rounds; ++round)
-        for (int i = 0; i < 3; ++i)
-            rates[i].push_back(RunEngine(types[i]));
-    const double none = Median(rates[0]);
-    const char* names[] = {"no transition", "cross-fade", "stencil columns"};
-    std::printf("%s frame buffer, %d x %d, unpaced, medians of %d runs of %.0f s:\n",
-                gdi ? "GDI" : "Direct3D", Width, Height, Rounds, Seconds);
-    for (int i = 0; i < 3; ++i) {
-        const double rate = Median(rates[i]);
-        std::printf("  %-16s %7.1f FPS, ratio to no transition %.3f\n", names[i], rate,
-                    none > 0 ? rate / none : 0);
+        for (int32_t type : types)
+            run.segments[run.count++].transitionType = type;
+    if (!InitializeScripter(reinterpret_cast<intptr_t>(&run))) {
+        std::printf("InitializeScripter failed\n");
+        return 1;
     }
+    RunBenchMessageLoop();
+    TerminateScripter();
+    // Each round's transitions are set against its own stretch without one: the machine's
+    // load changes less between neighbouring stretches than over the whole run.
+    std::vector<double> rates[3], ratios[3];
+    for (int round = 0; round < Rounds; ++round) {
+        const double none = run.segments[3 * round].Rate();
+        for (int i = 0; i < 3; ++i) {
+            const double rate = run.segments[3 * round + i].Rate();
+            rates[i].push_back(rate);
+            ratios[i].push_back(none > 0 ? rate / none : 0);
+        }
+    }
+    std::printf("%s frame buffer, %d x %d, unpaced, %d rounds of %.0f s stretches, medians:\n",
+                gdi ? "GDI" : "Direct3D", Width, Height, Rounds, Seconds);
+    for (int i = 0; i < 3; ++i)
+        std::printf("  %-16s %7.1f FPS, ratio to no transition in the same round %.3f\n", Names[i],
+                    Median(rates[i]), Median(ratios[i]));
 
     TerminateDesplay();
     timeEndPeriod(1);

@@ -1,5 +1,6 @@
 // The transition benchmark's scripter module: draws the same full-frame picture every frame
-// and, when the run asks for one, keeps a long transition of one type running throughout.
+// and runs the benchmark's segments one after another, each with its own transition kept
+// running throughout; frames are counted once the segment's transition is under way.
 #include <windows.h>
 
 #include "Brackwen.h"
@@ -9,10 +10,16 @@ namespace {
 TransitionBenchRun* run = nullptr;
 LayerRecord* root = nullptr;
 LayerRecord* picture = nullptr;
-double end = 0;
-// Long enough that the phase spans its whole range only over many runs: the effect's cost
-// is measured, not its end.
+int current = 0;
+
+enum class Stage { Enter, Begin, Warm, Measure };
+Stage stage = Stage::Enter;
+int warmFrames = 0;
+
+// Long enough that no transition ends within a segment: the effect's cost is measured.
 constexpr uint32_t TransitionMilliseconds = 600000;
+// Frames left out after a transition began: its snapshot and the first frame of the effect.
+constexpr int WarmFrames = 3;
 } // namespace
 
 extern "C" {
@@ -21,33 +28,57 @@ int __cdecl Initialize(intptr_t argument, LayerRecord* rootLayer) {
     run = reinterpret_cast<TransitionBenchRun*>(argument);
     root = rootLayer;
     picture = CreateLayer(nullptr, 0, 0, 1280, 720);
-    if (!run || !root || !picture)
+    if (!run || !root || !picture || run->count <= 0)
         return 0;
     const RECT whole = {0, 0, 1280, 720};
     FillRectLayer(picture, &whole, TransitionBenchScenePixel);
-    run->frames = 0;
-    end = BenchNowMs() + run->seconds * 1000;
+    current = 0;
+    stage = Stage::Enter;
     return 1;
 }
 
 void __cdecl Terminate() {
     DestroyLayer(picture);
     picture = nullptr;
-    // The next run begins without a transition pending.
-    EndTransition();
 }
 
 int __cdecl UpdateFrame() {
     const double now = BenchNowMs();
-    if (run->frames == 0)
-        run->firstFrame = now;
-    run->lastFrame = now;
-    ++run->frames;
     DrawLayer(root, picture);
-    if (run->transitionType >= 0 && WaitTransition()) {
-        SetTransitionType(run->transitionType);
-        BeginTransition(TransitionMilliseconds);
+    TransitionBenchSegment& segment = run->segments[current];
+    switch (stage) {
+    case Stage::Enter:
+        // The previous segment's transition goes in this frame.
+        EndTransition();
+        stage = Stage::Begin;
+        break;
+    case Stage::Begin:
+        if (!WaitTransition())
+            break;
+        if (segment.transitionType >= 0) {
+            SetTransitionType(segment.transitionType);
+            BeginTransition(TransitionMilliseconds);
+        }
+        warmFrames = WarmFrames;
+        stage = Stage::Warm;
+        break;
+    case Stage::Warm:
+        if (--warmFrames > 0)
+            break;
+        segment.start = now;
+        segment.frames = 0;
+        stage = Stage::Measure;
+        [[fallthrough]];
+    case Stage::Measure:
+        ++segment.frames;
+        segment.end = now;
+        if (now - segment.start >= run->secondsPerSegment * 1000) {
+            stage = Stage::Enter;
+            if (++current == run->count)
+                return 0;
+        }
+        break;
     }
-    return now < end ? 1 : 0;
+    return 1;
 }
 }

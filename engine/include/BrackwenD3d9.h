@@ -174,11 +174,13 @@ public:
     virtual const wchar_t* GetFormatName(D3DFORMAT format) = 0;
     /* The message of a Direct3D or D3DX result. */
     virtual const wchar_t* GetErrorText(HRESULT code) = 0;
-    /* Copies all 168 bytes; the record's valid byte. */
+    /* Copies all 168 bytes; the record's valid byte. Without a Direct3D frame buffer the
+       record is zero and the result false; a null pointer gets nothing and false. */
     virtual bool CopyDeviceInfo(DeviceInfo* info) = 0;
     /* No reference is added; null while there is no device. */
     virtual IDirect3DDevice9* GetDevice() = 0;
-    /* The frame transform: logical frame coordinates to the window's back buffer. */
+    /* The frame transform: logical frame coordinates to the window's back buffer; the identity
+       without a Direct3D frame buffer. A null pointer gets nothing. */
     virtual void GetScreenMatrix(D3DXMATRIX* matrix) = 0;
     /* The frame buffer's root layer; null while there is none. */
     virtual LayerRecord* GetRootLayer() = 0;

@@ -9,7 +9,8 @@ namespace {
 // layer's own commands.
 d3d9::ID3d9Manager* manager = nullptr;
 
-// COM is given back only on the thread that started it here, and only when it was started.
+// COM is given back only on the thread that started it here, only when it was started, and
+// not while the process ends (other modules may be gone by then).
 DWORD comThread = 0;
 
 } // namespace
@@ -25,12 +26,12 @@ int32_t BRACKWEN_CALL Initialize(d3d9::ID3d9Manager* deviceManager, int32_t) {
 
 void BRACKWEN_CALL Terminate(void) {}
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
             comThread = GetCurrentThreadId();
     } else if (reason == DLL_PROCESS_DETACH) {
-        if (comThread && comThread == GetCurrentThreadId())
+        if (!reserved && comThread && comThread == GetCurrentThreadId())
             CoUninitialize();
     }
     return TRUE;

@@ -6,11 +6,12 @@
 #include "direct3d/LayerDeviceManager.h"
 #include "direct3d/TextureSize.h"
 #include "display/EngineLayers.h"
+#include "display/WindowCalls.h"
 #include "settings/EngineSettings.h"
 #include "state/EngineState.h"
 #include "threading/LockGuard.h"
 
-#include <string>
+#include <cwchar>
 
 namespace {
 
@@ -40,9 +41,6 @@ constexpr DeviceTry DeviceTries[] = {
 LayerManager& Layers() {
     return TheEngineState.layerManager;
 }
-
-// A retired root stays a live layer of the registry, so the pointer a script got stays valid.
-void RetireRootLayer(LayerRecord*) {}
 
 } // namespace
 
@@ -174,13 +172,15 @@ bool FrameBufferDirect3D::Create(HWND target, int width, int height) {
     clientRect = {0, 0, width, height};
     mappedRect = clientRect;
     frameRect = {0, 0, frameWidth, frameHeight};
-    const std::wstring previousModule = TheEngineSettings.layerModule.Get();
+    wchar_t previousModule[TextSetting::Capacity];
+    wcsncpy(previousModule, TheEngineSettings.layerModule.Get(), TextSetting::Capacity - 1);
+    previousModule[TextSetting::Capacity - 1] = L'\0';
     TheEngineSettings.layerModule.Store(TextureLayerModule);
     // The root layer's module asks for the device while it is being made.
     d3d9::ForwardLayerModulesTo(this);
     if (!InitDevice() || !CreateSurfaces(frameWidth, frameHeight)) {
         // A frame buffer that could not be made changes no setting.
-        TheEngineSettings.layerModule.Store(previousModule.c_str());
+        TheEngineSettings.layerModule.Store(previousModule);
         return false;
     }
     // Resets the device, made with the windowed set, to the current mode's set and gives the
@@ -248,6 +248,12 @@ bool FrameBufferDirect3D::Update(LayerRecord*) {
 }
 
 bool FrameBufferDirect3D::TryReset() {
+    // A reset restyles and moves the window: a thread that may not wait for the window's
+    // thread leaves it to the window's next NotifyFrameBuffer.
+    if (!WindowCalls::MayWaitFor(window)) {
+        deviceLost_ = true;
+        return false;
+    }
     D3DPRESENT_PARAMETERS parameters = *currentParameters;
     const HRESULT hr = device->Reset(&parameters);
     if (FAILED(hr)) {
@@ -343,11 +349,11 @@ bool FrameBufferDirect3D::ReleaseSurfaces() {
         device->SetRenderTarget(0, backBuffer);
     if (LayerRecord* root = rootLayer) {
         rootLayer = nullptr;
-        // The script may still hold the root: it gives up its device resources and stays a
-        // live layer, retired with the frame buffer.
+        // The script may still hold the root: it gives up its device resources and is kept,
+        // retired, until no script can hold it.
         if (!layersReleased_)
             InvokeLayer(root, LAYER_COMMAND_RESET, 0, 0);
-        RetireRootLayer(root);
+        RetireEngineRootLayer(root);
     }
     Release(sprite);
     Release(renderTarget);
@@ -361,7 +367,16 @@ bool FrameBufferDirect3D::ReleaseDevice() {
     d3d9::StopForwardingTo(this);
     if (!device && !direct3D)
         return false;
-    Release(device);
-    Release(direct3D);
+    // A full-screen device gives the window its place and style back as it goes.
+    IDirect3DDevice9* const goingDevice = device;
+    IDirect3D9* const goingDirect3D = direct3D;
+    device = nullptr;
+    direct3D = nullptr;
+    WindowCalls::Run(window, [goingDevice, goingDirect3D] {
+        if (goingDevice)
+            goingDevice->Release();
+        if (goingDirect3D)
+            goingDirect3D->Release();
+    });
     return true;
 }

@@ -55,15 +55,17 @@ bool FrameBufferGDI::EndDraw() {
     return true;
 }
 
+// Always true: a frame that cannot be shown now (the root's context is held elsewhere, the
+// window gives no context) is no failure a notification could mend, and asking the program
+// for one every frame would only flood its queue.
 bool FrameBufferGDI::Update(LayerRecord*) {
     HDC source = reinterpret_cast<HDC>(InvokeLayer(rootLayer, L"GetDC", 0, 0));
     if (!source)
-        return false;
+        return true;
     // A window DC, not BeginPaint: BeginPaint sends to the window's thread, which may be
     // waiting for RootLayerLock that the caller holds.
     HDC target = GetDC(window);
-    const bool presented = target != nullptr;
-    if (presented) {
+    if (target) {
         const RECT m = mappedRect;
         const RECT f = frameRect;
         if (windowMode == 1) {
@@ -85,7 +87,7 @@ bool FrameBufferGDI::Update(LayerRecord*) {
         ValidateRect(window, &m);
     }
     InvokeLayer(rootLayer, L"DeleteDC", reinterpret_cast<intptr_t>(source), 0);
-    return presented;
+    return true;
 }
 
 bool FrameBufferGDI::BeginWindowModeChange() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cpu/VectorKernel.h"
+
 #include <cstdint>
 
 // The pixel work of the built-in layer's Draw, apart from GDI so it can be measured alone.
@@ -36,3 +38,7 @@ struct RuleMaskSurfaces {
 // size is not the source's.
 bool RuleMaskBlend(const RuleMaskSurfaces& surfaces, uint8_t alpha, int32_t dx, int32_t dy,
                    int32_t dw, int32_t dh);
+
+// How RuleMaskBlend computes its rows from now on: a pixel at a time, four in SSE2 lanes or
+// eight in AVX2 lanes. False, and nothing changed, when the processor lacks the kernel.
+bool SelectRuleMaskKernel(VectorKernel kernel);

@@ -28,8 +28,10 @@ bool IsPlainFileName(const wchar_t* name) {
 LayerManager::LayerManager() = default;
 
 LayerManager::~LayerManager() {
-    // Retired roots go while the code that releases them is still loaded.
-    DestroyRetiredRoots();
+    // Retired roots go while the code that releases them is still loaded; at process exit
+    // that code may already have detached.
+    if (!EngineProcessExiting())
+        DestroyRetiredRoots();
     // Each module is terminated and freed before the next one is terminated.
     for (std::unique_ptr<LayerModule>& module : modules_)
         module.reset();

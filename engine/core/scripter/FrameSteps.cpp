@@ -18,6 +18,7 @@ void FrameSteps::SetUpOverlay() {
 void FrameSteps::TearDownOverlay() {
     DestroyEngineLayer(overlayLayer);
     overlayLayer = nullptr;
+    TheEngineState.debugText.Clear();
 }
 void FrameSteps::TearDownTransition() {
     ReleaseTransitionLayers(transition);

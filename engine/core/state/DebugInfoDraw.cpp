@@ -1,4 +1,4 @@
-// The debug overlay: its lines as text, and their drawing with GDI+ into the overlay layer.
+// The debug overlay: its lines as text, drawn with GDI+ into the overlay layer.
 #include "state/EngineState.h"
 
 #include "layer/LayerCalls.h"
@@ -7,9 +7,6 @@
 
 #include <cstdarg>
 #include <cwchar>
-
-#include <objidl.h>
-#include <gdiplus.h>
 
 namespace {
 
@@ -48,59 +45,6 @@ private:
 bool Flag(const EngineState& state, EngineState::DebugFlag flag) {
     return state.debugFlags[flag].load();
 }
-
-// The GDI+ objects of one overlay draw, released in reverse order of creation.
-class OverlayPainter {
-public:
-    OverlayPainter(HDC context, const LOGFONTW& logFont, uint32_t colour) : context_(context) {
-        using namespace Gdiplus::DllExports;
-        GdipCreateFromHDC(context, &graphics_);
-        GdipCreateFontFromLogfontW(context, &logFont, &font_);
-        GdipCreateSolidFill(static_cast<Gdiplus::ARGB>(colour), &brush_);
-        gdiFont_ = CreateFontIndirectW(&logFont);
-        if (gdiFont_)
-            previousFont_ = SelectObject(context, gdiFont_);
-        if (graphics_) {
-            GdipSetRenderingOrigin(graphics_, 0, 0);
-            GdipSetPixelOffsetMode(graphics_, Gdiplus::PixelOffsetModeNone);
-        }
-        SetBkMode(context, TRANSPARENT);
-    }
-    ~OverlayPainter() {
-        using namespace Gdiplus::DllExports;
-        if (previousFont_)
-            SelectObject(context_, previousFont_);
-        if (gdiFont_)
-            DeleteObject(gdiFont_);
-        if (brush_)
-            GdipDeleteBrush(brush_);
-        if (font_)
-            GdipDeleteFont(font_);
-        // Deleting the graphics object flushes what it drew.
-        if (graphics_)
-            GdipDeleteGraphics(graphics_);
-    }
-    OverlayPainter(const OverlayPainter&) = delete;
-    OverlayPainter& operator=(const OverlayPainter&) = delete;
-
-    void Draw(const EngineState::DebugLine& line) {
-        if (!graphics_ || !font_ || !brush_)
-            return;
-        const Gdiplus::RectF where(static_cast<Gdiplus::REAL>(line.x),
-                                   static_cast<Gdiplus::REAL>(line.y), 0, 0);
-        Gdiplus::DllExports::GdipDrawString(graphics_, line.text,
-                                            static_cast<INT>(std::wcslen(line.text)), font_, &where,
-                                            nullptr, brush_);
-    }
-
-private:
-    HDC context_;
-    Gdiplus::GpGraphics* graphics_ = nullptr;
-    Gdiplus::GpFont* font_ = nullptr;
-    Gdiplus::GpSolidFill* brush_ = nullptr;
-    HFONT gdiFont_ = nullptr;
-    HGDIOBJ previousFont_ = nullptr;
-};
 
 } // namespace
 
@@ -172,7 +116,7 @@ std::vector<EngineState::DebugLine> EngineState::ComposeDebugInfo() {
                 static_cast<int>(layerManager.DefaultTotal()), DefaultLayerType);
         out.Advance();
         int k = 1;
-        for (LayerModule* module : layerManager.Modules()) {
+        for (const LayerModule* module : layerManager.Modules()) {
             out.Add(L"Layer type %2d : cur %3d; total %3d; \"%s\"", k++,
                     static_cast<int>(module->live), static_cast<int>(module->total),
                     module->TypeName());
@@ -187,14 +131,15 @@ bool EngineState::DrawDebugInfo(LayerRecord* overlay) {
         return false;
     try {
         const std::vector<DebugLine> lines = ComposeDebugInfo();
+        std::vector<DebugTextCache::Line> text;
+        text.reserve(lines.size());
+        for (const DebugLine& line : lines)
+            text.push_back({line.x, line.y, line.text});
         GdiplusUse gdiplus;
         if (const HDC context = reinterpret_cast<HDC>(LayerInvoke(overlay, LAYER_COMMAND_GET_DC))) {
-            {
-                OverlayPainter painter(context, overlayFont,
-                                       TheEngineSettings.debugInfoTextColor.load());
-                for (const DebugLine& line : lines)
-                    painter.Draw(line);
-            }
+            SetBkMode(context, TRANSPARENT);
+            debugText.Draw(context, text, overlayFont, TheEngineSettings.debugInfoTextColor.load(),
+                           LayerGetWidth(overlay), LayerGetHeight(overlay));
             LayerInvoke(overlay, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(context));
         }
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "layer/LayerManager.h"
 #include "pacing/FrameStatistics.h"
+#include "state/DebugTextCache.h"
 #include "state/DriveInfo.h"
 
 #include <atomic>
@@ -67,6 +68,8 @@ struct EngineState {
     wchar_t statusLine[StatusLineLength] = {};
     FrameStatistics frameStatistics;
     LayerManager layerManager;
+    // The overlay's drawn lines, kept between frames; emptied when the overlay layer goes.
+    DebugTextCache debugText;
 
 private:
     void EnumerateDrives();

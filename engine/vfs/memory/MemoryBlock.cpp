@@ -1,6 +1,7 @@
 #include "memory/MemoryBlock.h"
 
 #include "base/Exceptions.h"
+#include "memory/BlockPool.h"
 
 #include <cstdlib>
 
@@ -16,12 +17,15 @@ uint32_t GrowthStep(uint32_t capacity) {
 }
 } // namespace
 
-MemoryBlock::MemoryBlock() {
+MemoryBlock::MemoryBlock(Storage storage) : storage_(storage) {
     InitializeCriticalSection(&lock_);
 }
 
 MemoryBlock::~MemoryBlock() {
-    std::free(data_);
+    if (storage_ == Storage::Reused)
+        BlockPool::Give(data_, capacity_);
+    else
+        std::free(data_);
     DeleteCriticalSection(&lock_);
 }
 
@@ -31,8 +35,15 @@ void MemoryBlock::Resize(uint32_t newSize) {
         const uint32_t step = GrowthStep(capacity_);
         if (newSize > UINT32_MAX - step)
             ThrowIOException("insufficient memory");
-        const uint32_t capacity = newSize + step;
-        void* data = data_ ? std::realloc(data_, capacity) : std::calloc(capacity, 1);
+        uint32_t capacity = newSize + step;
+        void* data = nullptr;
+        uint32_t kept = 0;
+        if (!data_ && storage_ == Storage::Reused && capacity >= BlockPool::Smallest)
+            data = BlockPool::Take(capacity, kept);
+        if (data)
+            capacity = kept;
+        if (!data)
+            data = data_ ? std::realloc(data_, capacity) : std::calloc(capacity, 1);
         if (!data)
             ThrowIOException("insufficient memory");
         data_ = static_cast<uint8_t*>(data);

@@ -8,7 +8,12 @@
 // share one block.
 class MemoryBlock {
 public:
-    MemoryBlock();
+    // Zeroed: the first storage is zero-filled. Reused: storage of a megabyte and more may come
+    // from buffers other reused blocks gave up (BlockPool) and holds their bytes; for a block
+    // whose bytes are written before they are read, such as an archive window.
+    enum class Storage { Zeroed, Reused };
+
+    explicit MemoryBlock(Storage storage = Storage::Zeroed);
     ~MemoryBlock();
     MemoryBlock(const MemoryBlock&) = delete;
     MemoryBlock& operator=(const MemoryBlock&) = delete;
@@ -37,6 +42,7 @@ public:
 
 private:
     CRITICAL_SECTION lock_;
+    const Storage storage_;
     uint8_t* data_ = nullptr;
     uint32_t size_ = 0;
     uint32_t capacity_ = 0;

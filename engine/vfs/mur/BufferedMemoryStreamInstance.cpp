@@ -59,8 +59,6 @@ bool BufferedMemoryStreamInstance::FillWindow(uint32_t& offsetInWindow) {
         ThrowErrorMessage(L"mur::BufferedMemoryStreamInstance",
                           L"the archive delivered %u of %u bytes at %u", got, count,
                           entryOffset_ + start);
-    if (scrambled_)
-        Descramble(block_->Data(), got, start);
     windowStart_ = start;
     windowLength_ = got;
     return offsetInWindow < windowLength_;
@@ -97,7 +95,12 @@ uint32_t BufferedMemoryStreamInstance::Read(void* buffer, uint32_t size) {
         if (!FillWindow(offsetInWindow))
             break;
         const uint32_t n = std::min(wanted - done, windowLength_ - offsetInWindow);
-        std::memcpy(out + done, block_->Data() + offsetInWindow, n);
+        // Version 2's window holds the bytes as stored: the table comes off as they are handed
+        // out, in the same pass as the copy.
+        if (scrambled_)
+            Descramble(out + done, block_->Data() + offsetInWindow, n, position_);
+        else
+            std::memcpy(out + done, block_->Data() + offsetInWindow, n);
         done += n;
         position_ += n;
     }

@@ -6,7 +6,7 @@
 namespace mur {
 
 // The read-only stream over one archive entry. It reads the entry through a window of at most
-// 10 MiB and removes version 2's scrambling from each window as it loads it. Read returns only
+// 10 MiB and removes version 2's scrambling from the bytes as it hands them out. Read returns only
 // bytes that came from the archive file.
 class BufferedMemoryStreamInstance : public Nollen::MemoryStreamInstance {
 public:

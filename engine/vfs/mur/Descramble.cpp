@@ -23,62 +23,46 @@ const std::array<uint8_t, 2 * ScrambleTableSize>& DoubledTable() {
     return doubled;
 }
 
-typedef void (*Run)(uint8_t* data, const uint8_t* key, uint32_t n);
+typedef void (*Run)(uint8_t* target, const uint8_t* source, const uint8_t* key, uint32_t n);
 
-__attribute__((optimize("no-tree-vectorize"))) void RunScalar(uint8_t* data, const uint8_t* key,
-                                                              uint32_t n) {
+__attribute__((optimize("no-tree-vectorize"))) void
+RunScalar(uint8_t* target, const uint8_t* source, const uint8_t* key, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i)
-        data[i] ^= key[i];
+        target[i] = source[i] ^ key[i];
 }
 
-__attribute__((target("sse2"))) void RunSse2(uint8_t* data, const uint8_t* key, uint32_t n) {
+__attribute__((target("sse2"))) void RunSse2(uint8_t* target, const uint8_t* source,
+                                             const uint8_t* key, uint32_t n) {
     uint32_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        __m128i* at = reinterpret_cast<__m128i*>(data + i);
         const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
-        _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), k));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_xor_si128(s, k));
     }
-    RunScalar(data + i, key + i, n - i);
+    RunScalar(target + i, source + i, key + i, n - i);
 }
 
-__attribute__((target("avx2"))) void RunAvx2(uint8_t* data, const uint8_t* key, uint32_t n) {
+__attribute__((target("avx2"))) void RunAvx2(uint8_t* target, const uint8_t* source,
+                                             const uint8_t* key, uint32_t n) {
     uint32_t i = 0;
     for (; i + 32 <= n; i += 32) {
-        __m256i* at = reinterpret_cast<__m256i*>(data + i);
         const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + i));
-        _mm256_storeu_si256(at, _mm256_xor_si256(_mm256_loadu_si256(at), k));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), _mm256_xor_si256(s, k));
     }
-    RunSse2(data + i, key + i, n - i);
+    RunSse2(target + i, source + i, key + i, n - i);
 }
 
-bool Supported(DescrambleKernel kernel) {
-    switch (kernel) {
-    case DescrambleKernel::Avx2:
-        return __builtin_cpu_supports("avx2");
-    case DescrambleKernel::Sse2:
-        return __builtin_cpu_supports("sse2");
-    default:
-        return true;
-    }
-}
-
-DescrambleKernel Widest() {
-    for (DescrambleKernel kernel : {DescrambleKernel::Avx2, DescrambleKernel::Sse2})
-        if (Supported(kernel))
-            return kernel;
-    return DescrambleKernel::Scalar;
-}
-
-std::atomic<DescrambleKernel>& Selected() {
-    static std::atomic<DescrambleKernel> selected(Widest());
+std::atomic<VectorKernel>& Selected() {
+    static std::atomic<VectorKernel> selected(Resolved(VectorKernel::Automatic));
     return selected;
 }
 
-Run RunOf(DescrambleKernel kernel) {
+Run RunOf(VectorKernel kernel) {
     switch (kernel) {
-    case DescrambleKernel::Avx2:
+    case VectorKernel::Avx2:
         return RunAvx2;
-    case DescrambleKernel::Sse2:
+    case VectorKernel::Sse2:
         return RunSse2;
     default:
         return RunScalar;
@@ -87,27 +71,25 @@ Run RunOf(DescrambleKernel kernel) {
 
 } // namespace
 
-bool SelectDescrambleKernel(DescrambleKernel kernel) {
-    if (kernel == DescrambleKernel::Automatic)
-        kernel = Widest();
-    if (!Supported(kernel))
+bool SelectDescrambleKernel(VectorKernel kernel) {
+    if (!ProcessorHas(kernel))
         return false;
-    Selected() = kernel;
+    Selected() = Resolved(kernel);
     return true;
 }
 
-DescrambleKernel SelectedDescrambleKernel() {
+VectorKernel SelectedDescrambleKernel() {
     return Selected();
 }
 
-void Descramble(uint8_t* data, uint32_t count, uint32_t entryPosition) {
+void Descramble(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t entryPosition) {
     const Run run = RunOf(Selected());
     const uint8_t* table = DoubledTable().data();
     // Key runs of 1024 bytes repeat; the first may start anywhere in the table.
     uint32_t keyStart = (entryPosition + 1) % ScrambleTableSize;
     for (uint32_t done = 0; done < count;) {
         const uint32_t n = std::min(count - done, ScrambleTableSize);
-        run(data + done, table + keyStart, n);
+        run(target + done, source + done, table + keyStart, n);
         done += n;
     }
 }

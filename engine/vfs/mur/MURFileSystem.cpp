@@ -145,7 +145,8 @@ Nollen::StreamInstance* MURFileSystem::Open(const std::wstring& path, uint32_t a
     FileNode* node = Find(path);
     if (!node || node->type != FileNode::File)
         return nullptr;
-    SharedBlock window(new MemoryBlock);
+    // The window is written from the archive before any byte of it is handed out.
+    SharedBlock window(new MemoryBlock(MemoryBlock::Storage::Reused));
     // Every entry stream reads the archive through a stream of its own.
     SharedStream archive(
         Nollen::FileSystemHolder::Instance().Open(HostPrefix + L"/" + name_, AccessRead));

@@ -1,6 +1,7 @@
 // The file layer's exports: the tree of mounts at start-up and stream handles over it.
 #include "BrackwenError.h"
 #include "BrackwenStream.h"
+#include "memory/BlockPool.h"
 #include "memory/TmpFileSystemInstance.h"
 #include "mount/FileSystem.h"
 #include "mount/PathFunctions.h"
@@ -156,6 +157,8 @@ void BRACKWEN_CALL TerminateStream(void) {
     } catch (...) {
     }
     MountedArchives.clear();
+    // The windows kept for later archive reads go back to the system.
+    BlockPool::Empty();
 }
 
 StreamHandle* BRACKWEN_CALL OpenStream(const wchar_t* path, int32_t mode) {

@@ -1,4 +1,5 @@
 // The Direct3D frame buffer on a real device under a real window.
+#include "BackBuffer.h"
 #include "Direct3DFixture.h"
 
 #include "BrackwenDisplay.h"
@@ -8,6 +9,7 @@
 #include "display/DisplayState.h"
 #include "layer/LayerCalls.h"
 #include "state/EngineState.h"
+#include "threading/RecursiveLock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,35 +128,6 @@ TEST(ScreenMatrixTest, FrameTransformForFrameAndMappedSizes) {
         EXPECT_FALSE(fb.Update(nullptr));
         EXPECT_FALSE(fb.Notify());
     }
-}
-
-// The render target's pixels, read back into system memory.
-std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice9* device, UINT& width, UINT& height) {
-    std::vector<uint32_t> pixels;
-    IDirect3DSurface9* target = nullptr;
-    if (FAILED(device->GetRenderTarget(0, &target)))
-        return pixels;
-    D3DSURFACE_DESC desc;
-    target->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                      D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-        SUCCEEDED(device->GetRenderTargetData(target, copy))) {
-        D3DLOCKED_RECT locked;
-        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            width = desc.Width;
-            height = desc.Height;
-            pixels.resize(width * height);
-            for (UINT y = 0; y < height; ++y)
-                std::memcpy(&pixels[y * width],
-                            static_cast<const char*>(locked.pBits) + y * locked.Pitch, width * 4);
-            copy->UnlockRect();
-        }
-    }
-    if (copy)
-        copy->Release();
-    target->Release();
-    return pixels;
 }
 
 TEST_F(FrameBufferDirect3DTest, BackBufferHoldsTheFrameDrawnThroughTheTransform) {
@@ -278,7 +251,7 @@ TEST_F(FrameBufferDirect3DTest, ReleaseRetiresTheRootAndKeepsTheManagerValid) {
     EXPECT_EQ(nullptr, TheDisplayState.rootLayer.load());
     EXPECT_EQ(nullptr, kept.GetDevice());
     EXPECT_EQ(nullptr, kept.GetRootLayer());
-    EXPECT_TRUE(TheEngineState.layerManager.IsLive(root));
+    EXPECT_TRUE(TheEngineState.layerManager.IsRetired(root));
     EXPECT_EQ(targets - 1, Fake().liveTargets); // the root gave its render target up
     EXPECT_NE(std::string::npos, TakeEvents().find('R'));
     EXPECT_EQ(2048, LayerGetWidth(root)); // the record is still readable
@@ -288,6 +261,77 @@ TEST_F(FrameBufferDirect3DTest, ReleaseRetiresTheRootAndKeepsTheManagerValid) {
     EXPECT_NE(nullptr, kept.GetDevice());
     EXPECT_EQ(Frame()->device, kept.GetDevice());
     EXPECT_NE(root, TheDisplayState.rootLayer.load());
+}
+
+// A thread that holds RootLayerLock (a script inside UpdateFrame) while the window's thread
+// waits for it: creating and releasing the frame buffer must not wait for the window. The
+// layout and the device's reset are left to the window's next NotifyFrameBuffer.
+TEST_F(FrameBufferDirect3DTest, CreateAndReleaseUnderTheLockWaitForNoWindow) {
+    for (int mode : {0, 1}) {
+        SetWindowMode(mode);
+        RootLayerLock.Enter();
+        int notified = host.NotifyCount();
+        PostMessageW(host.Window(), WM_USER, 0, 0);
+        Sleep(100); // the window's thread now waits for the lock in NotifyFrameBuffer
+        SetFrameSize(1280, 720);
+        EXPECT_EQ(1, CreateFrameBuffer()) << "mode " << mode;
+        FrameBufferDirect3D* fb = Frame();
+        ASSERT_NE(nullptr, fb);
+        EXPECT_TRUE(fb->DeviceLost());
+        EXPECT_EQ(0, UpdateFrameBuffer());
+        RootLayerLock.Leave();
+        ASSERT_TRUE(WaitForNotify(notified));
+        // The window's thread ran the layout and reset the device for the window mode.
+        Notify();
+        EXPECT_FALSE(fb->DeviceLost()) << "mode " << mode;
+        EXPECT_EQ(mode == 1, (GetWindowLongW(host.Window(), GWL_STYLE) & WS_POPUP) != 0);
+        EXPECT_EQ(mode == 1 ? FALSE : TRUE, SwapChainParameters(fb->device).Windowed);
+        ASSERT_EQ(1, BeginDrawFrameBuffer());
+        ASSERT_EQ(1, EndDrawFrameBuffer());
+        EXPECT_EQ(1, UpdateFrameBuffer());
+
+        RootLayerLock.Enter();
+        notified = host.NotifyCount();
+        PostMessageW(host.Window(), WM_USER, 0, 0);
+        Sleep(100);
+        EXPECT_EQ(1, ReleaseFrameBuffer());
+        RootLayerLock.Leave();
+        ASSERT_TRUE(WaitForNotify(notified));
+        Notify();
+        EXPECT_EQ(nullptr, d3d9::LayerModulesDeviceManager().GetDevice());
+    }
+    SetWindowMode(0);
+}
+
+// A layer module first loaded under GDI buffering keeps the manager it got then; once a
+// Direct3D frame buffer exists that manager gives it the device.
+TEST_F(FrameBufferDirect3DTest, AModuleLoadedUnderGdiGetsTheDeviceLater) {
+    TerminateDesplay();
+    ASSERT_EQ(1, InitializeDesplay(host.Window(), 1));
+    SetLayerModule(L"");
+    SetFrameSize(320, 200);
+    ASSERT_EQ(1, CreateFrameBuffer());
+    LayerRecord* early = CreateLayer(L"FakeTexture", 0, 0, 8, 8);
+    ASSERT_NE(nullptr, early);
+    const auto control = reinterpret_cast<FakeTextureControlFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"FakeTexture.dll"), "FakeTextureControl")));
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(1, control()->initializeCalls);
+    EXPECT_EQ(0, control()->nullManagers);
+    EXPECT_EQ(0, FillRectLayer(early, nullptr, 0xFFFF0000)) << "no device under GDI";
+    DestroyLayer(early);
+    TerminateDesplay();
+
+    ASSERT_EQ(1, InitializeDesplay(host.Window(), 3));
+    ASSERT_EQ(1, Create());
+    LayerRecord* later = CreateLayer(L"FakeTexture", 0, 0, 8, 8);
+    ASSERT_NE(nullptr, later);
+    EXPECT_EQ(1, control()->initializeCalls);
+    EXPECT_EQ(1, FillRectLayer(later, nullptr, 0xFFFF0000));
+    ASSERT_EQ(1, BeginDrawFrameBuffer());
+    EXPECT_EQ(1, LayerDraw(later, TheDisplayState.rootLayer, 0, 0, 8, 8, 0, 0, 8, 8));
+    ASSERT_EQ(1, EndDrawFrameBuffer());
+    DestroyLayer(later);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "state/EngineState.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -110,6 +111,24 @@ TEST_F(PresentTest, PresentUnderTheLockWhileTheWindowWaitsForIt) {
     while (host.NotifyCount() == before && GetTickCount() - start < 5000)
         Sleep(1);
     EXPECT_EQ(before + 1, host.NotifyCount());
+}
+
+// A root whose context the script holds cannot be shown this frame, which is no failure:
+// the program is not asked to mend anything.
+TEST_F(PresentTest, APresentWhileTheRootsContextIsHeldSucceeds) {
+    HDC held = reinterpret_cast<HDC>(LayerInvoke(root, LAYER_COMMAND_GET_DC));
+    ASSERT_NE(nullptr, held);
+    const int before = host.NotifyCount();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(1, UpdateFrameBuffer());
+    // Work posted behind whatever the presents posted: by its turn they were all handled.
+    HANDLE handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const std::function<void()> mark = [&] { SetEvent(handled); };
+    PostMessageW(host.Window(), WM_APP + 1, 0, reinterpret_cast<LPARAM>(&mark));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handled, 5000));
+    CloseHandle(handled);
+    EXPECT_EQ(before, host.NotifyCount()) << "no WM_USER was posted";
+    LayerInvoke(root, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(held));
 }
 
 // Nothing may keep pointing at the layers of a released frame buffer, and the border layer

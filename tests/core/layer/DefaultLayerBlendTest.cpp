@@ -126,4 +126,57 @@ TEST(RuleMaskBlend, EdgeWeightsMatchTheIntegerFormulaForEveryChannelValue) {
     }
 }
 
+// Every alpha against every mask level, in both kernels, on a row whose length and start leave
+// pixels outside whole groups of four: the threshold rule computed here on its own.
+class RuleMaskKernels : public ::testing::TestWithParam<VectorKernel> {
+protected:
+    void SetUp() override {
+        if (!SelectRuleMaskKernel(GetParam()))
+            GTEST_SKIP() << "the processor lacks this kernel";
+    }
+    void TearDown() override { SelectRuleMaskKernel(VectorKernel::Automatic); }
+};
+
+TEST_P(RuleMaskKernels, FollowTheThresholdRuleAtEveryAlphaAndLevel) {
+    constexpr int Width = 263, Height = 1;
+    std::vector<uint32_t> source(Width), mask(Width), destination(Width);
+    for (int x = 0; x < Width; ++x) {
+        source[x] = 0x11000000u | (static_cast<uint32_t>(x * 40503u) & 0xFFFFFFu);
+        mask[x] = 0xFFFFFF00u | static_cast<uint32_t>((x + 3) % 256);
+    }
+    uint32_t* sourceRow = source.data();
+    uint32_t* maskRow = mask.data();
+    uint32_t* destinationRow = destination.data();
+    const RuleMaskSurfaces surfaces = {&sourceRow, Width,           Height, &maskRow, Width,
+                                       Height,     &destinationRow, Width,  Height};
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (int x = 0; x < Width; ++x)
+            destination[x] = static_cast<uint32_t>(x * 2654435761u);
+        const std::vector<uint32_t> before = destination;
+        // 263 pixels: seven are left after the groups of eight, three after those of four.
+        ASSERT_TRUE(RuleMaskBlend(surfaces, static_cast<uint8_t>(a), 0, 0, Width, Height));
+        const int32_t t = static_cast<int32_t>((a + 32) * a / 255);
+        for (int x = 0; x < Width; ++x) {
+            const int32_t m = static_cast<int32_t>(mask[x] & 0xFF);
+            uint32_t expected = before[x];
+            if (m <= static_cast<int32_t>(a)) {
+                const uint32_t w = m >= t        ? 0
+                                   : m + 32 <= t ? 255
+                                                 : static_cast<uint32_t>(t - m) * 8;
+                expected = before[x] & 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8)
+                    expected |= ((((source[x] >> shift) & 0xFF) * w +
+                                  ((before[x] >> shift) & 0xFF) * (255 - w)) /
+                                 255)
+                                << shift;
+            }
+            ASSERT_EQ(destination[x], expected) << "alpha " << a << " level " << m;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RuleMaskKernels,
+                         ::testing::Values(VectorKernel::Scalar, VectorKernel::Sse2,
+                                           VectorKernel::Avx2));
+
 } // namespace

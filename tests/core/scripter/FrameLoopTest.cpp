@@ -4,11 +4,18 @@
 #include "BrackwenSettings.h"
 #include "TestHost.h"
 #include "display/DisplayState.h"
+#include "display/EngineLayers.h"
+#include "framebuffer/FrameBuffer.h"
+#include "framebuffer/FrameBufferFactory.h"
 #include "layer/LayerCalls.h"
 #include "threading/RecursiveLock.h"
 #include "state/EngineState.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cwchar>
+#include <string>
 
 namespace {
 
@@ -16,6 +23,7 @@ struct LoopCase {
     const wchar_t* script;
     int stopAfter;
     int frames;
+    int buffering; // Direct3D draws with the texture layer plug-in
 };
 
 class FrameLoopTest : public ::testing::TestWithParam<LoopCase> {
@@ -29,12 +37,14 @@ TEST_P(FrameLoopTest, PacesAndPresentsOncePerFrame) {
     SetScripterModule(GetParam().script);
     SetSoundModule(L"RecordingSound.dll");
     recording::Behaviour().stopAfterFrames = GetParam().stopAfter;
-    InitializeDesplay(host.Window(), 1);
+    SetLayerModule(L"");
+    InitializeDesplay(host.Window(), GetParam().buffering);
     SetFrameSize(320, 200);
     SetMaxFPS(500);
     int result = 0;
     host.Invoke([&] { result = InitializeScripter(0); });
     ASSERT_EQ(1, result);
+    EXPECT_EQ(GetParam().buffering, GetBufferingMode());
     ASSERT_TRUE(host.WaitForDestroy());
     host.Invoke([] { TerminateScripter(); });
     EXPECT_EQ(GetParam().frames, TheEngineState.frameStatistics.counter.load());
@@ -47,9 +57,12 @@ TEST_P(FrameLoopTest, PacesAndPresentsOncePerFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FrameLoopTest,
-                         ::testing::Values(LoopCase{L"RecordingScript.dll", 1, 1},
-                                           LoopCase{L"NoUpdateScript.dll", 0, 1},
-                                           LoopCase{L"RecordingScript.dll", 5, 5}));
+                         ::testing::Values(LoopCase{L"RecordingScript.dll", 1, 1, 1},
+                                           LoopCase{L"NoUpdateScript.dll", 0, 1, 1},
+                                           LoopCase{L"RecordingScript.dll", 5, 5, 1},
+                                           LoopCase{L"RecordingScript.dll", 1, 1, 3},
+                                           LoopCase{L"NoUpdateScript.dll", 0, 1, 3},
+                                           LoopCase{L"RecordingScript.dll", 5, 5, 3}));
 
 } // namespace
 
@@ -95,6 +108,134 @@ TEST(RootLayerRule, TheScriptsRootStaysUntilTerminateScripter) {
     EXPECT_FALSE(layers.IsRetired(root));
     EXPECT_FALSE(layers.IsLive(root));
     EXPECT_EQ(0, layers.AllLive());
+    TerminateDesplay();
+}
+
+} // namespace
+
+namespace {
+
+// Every step of a frame, noted with whether the noting thread holds RootLayerLock: the frame
+// buffer's operations and the root's device context (the bands) through a frame buffer of
+// the test, UpdateFrame through the script, and a thread of the test that takes the lock
+// as soon as the frame lets it go.
+void NoteStep(const char* step) {
+    recording::Note(step, CurrentThreadHoldsRootLayerLock() ? 1 : 0);
+}
+
+HANDLE frameEnded = nullptr;
+std::atomic<bool> probing{false};
+LayerInvokeFunction rootInvoke = nullptr;
+
+intptr_t BRACKWEN_CALL NotingInvoke(LayerRecord* layer, const wchar_t* command, intptr_t a,
+                                    intptr_t b) {
+    if (command && std::wcscmp(command, LAYER_COMMAND_GET_DC) == 0)
+        NoteStep("band");
+    return rootInvoke(layer, command, a, b);
+}
+
+class NotingFrameBuffer : public FrameBuffer {
+public:
+    NotingFrameBuffer() { bufferingMode = 3; }
+    ~NotingFrameBuffer() override { RetireEngineRootLayer(rootLayer); }
+    bool Create(HWND target, int width, int height) override {
+        window = target;
+        clientWidth = width;
+        clientHeight = height;
+        clientRect = mappedRect = {0, 0, width, height};
+        frameRect = {0, 0, frameWidth, frameHeight};
+        rootLayer = CreateEngineLayer(0, 0, frameWidth, frameHeight);
+        if (!rootLayer)
+            return false;
+        rootInvoke = rootLayer->Invoke;
+        rootLayer->Invoke = &NotingInvoke;
+        return true;
+    }
+    bool Destroy() override { return false; }
+    bool Notify() override { return false; }
+    bool BeginDraw() override {
+        NoteStep("BeginDraw");
+        return true;
+    }
+    bool RenewDraw() override { return true; }
+    bool EndDraw() override {
+        NoteStep("EndDraw");
+        if (probing)
+            SetEvent(frameEnded);
+        return true;
+    }
+    bool Update(LayerRecord* root) override {
+        NoteStep(root == rootLayer ? "Update" : "Update of another root");
+        return true;
+    }
+    bool BeginWindowModeChange() override { return false; }
+    bool EndWindowModeChange() override { return false; }
+};
+
+DWORD WINAPI TakeTheLockAfterEachFrame(void*) {
+    while (probing) {
+        if (WaitForSingleObject(frameEnded, 100) != WAIT_OBJECT_0)
+            continue;
+        RootLayerLock.Enter();
+        NoteStep("probe");
+        RootLayerLock.Leave();
+    }
+    return 0;
+}
+
+TEST(FrameOrder, EachStepInItsPlaceWithTheLockWhereItBelongs) {
+    Watchdog watchdog{30000, "frame order"};
+    TestHostWindow host(320, 200);
+    recording::Reset();
+    recording::Behaviour().stopAfterFrames = 3;
+    recording::Behaviour().onUpdateFrame = [](int) { NoteStep("UpdateFrame"); };
+    SetScripterModule(L"RecordingScript.dll");
+    SetSoundModule(L"RecordingSound.dll");
+    SetDirect3DFrameBufferMaker([]() -> FrameBuffer* { return new NotingFrameBuffer; });
+    InitializeDesplay(host.Window(), 3);
+    SetLayerModule(L"");
+    // A frame smaller than any desktop, so that there are bands; slots long enough that the
+    // probe gets the lock while the loop waits for the next one.
+    SetFrameSize(160, 100);
+    SetMaxFPS(10);
+    frameEnded = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    probing = true;
+    HANDLE probe = CreateThread(nullptr, 0, &TakeTheLockAfterEachFrame, nullptr, 0, nullptr);
+
+    int started = 0;
+    host.Invoke([&] { started = InitializeScripter(0); });
+    ASSERT_EQ(1, started);
+    ASSERT_TRUE(host.WaitForDestroy());
+    probing = false;
+    WaitForSingleObject(probe, INFINITE);
+    CloseHandle(probe);
+    CloseHandle(frameEnded);
+
+    // The root handed to Initialize is the frame buffer's.
+    const auto initialize = recording::Calls("script", "Initialize");
+    ASSERT_EQ(1u, initialize.size());
+    ASSERT_NE(nullptr, TheDisplayState.frameBuffer.load());
+    EXPECT_EQ(reinterpret_cast<intptr_t>(TheDisplayState.frameBuffer.load()->GetRootLayer()),
+              initialize[0].b);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(TheDisplayState.rootLayer.load()), initialize[0].b);
+
+    // Steps with the lock state ("+" held, "-" not); the bands collapse into one step.
+    std::string steps;
+    std::string last;
+    for (const RecordedCall& c : recording::Calls()) {
+        if (c.module != "host" || c.call == "WM_DESTROY" || c.call == "WM_QUIT")
+            continue;
+        const std::string step = c.call + (c.a ? "+" : "-");
+        if (step == last && c.call == "band")
+            continue;
+        steps += step + " ";
+        last = step;
+    }
+    const std::string frame = "BeginDraw+ UpdateFrame+ band+ EndDraw+ probe+ Update+ ";
+    EXPECT_EQ(frame + frame + frame, steps);
+
+    host.Invoke([] { TerminateScripter(); });
+    SetDirect3DFrameBufferMaker(nullptr);
     TerminateDesplay();
 }
 

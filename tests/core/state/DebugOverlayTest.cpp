@@ -114,6 +114,51 @@ TEST_F(DebugOverlay, WithoutTheStatusLineTheFirstBlockStartsAtTheTop) {
     EXPECT_FALSE(AnyIn(rows, 86, Height));
 }
 
+// Lines drawn in an earlier frame are drawn alike from what was kept; a changed line anew.
+TEST_F(DebugOverlay, EveryFrameShowsTheLinesAsTheyAreNow) {
+    state.debugFlags[0] = true;
+    state.debugFlags[5] = true;
+    ASSERT_TRUE(state.DrawDebugInfo(layer));
+    const std::vector<uint32_t> first = Pixels();
+    FillRectLayer(layer, nullptr, Background);
+    ASSERT_TRUE(state.DrawDebugInfo(layer));
+    EXPECT_EQ(first, Pixels());
+
+    SetPluginPath(L"./plugins-elsewhere/");
+    FillRectLayer(layer, nullptr, Background);
+    ASSERT_TRUE(state.DrawDebugInfo(layer));
+    SetPluginPath(L"./plugin/");
+    const std::vector<uint32_t> changed = Pixels();
+    // Only the plug-in path's line differs.
+    for (int y = 0; y < Height; ++y) {
+        bool same = true;
+        for (int x = 0; x < Width; ++x)
+            same = same && first[y * Width + x] == changed[y * Width + x];
+        if (y < 28 || y >= 46 + 4) {
+            EXPECT_TRUE(same) << "row " << y;
+        }
+    }
+    EXPECT_NE(first, changed);
+}
+
+// A line that reaches past the layer's bottom is cut there, not left out.
+TEST_F(DebugOverlay, TheLastLineIsCutAtTheLayersEdge) {
+    LayerRecord* low = state.layerManager.CreateLayer(L"", 0, 0, 200, 40);
+    ASSERT_NE(nullptr, low);
+    FillRectLayer(low, nullptr, Background);
+    state.debugFlags[0] = true;
+    state.debugFlags[5] = true;
+    ASSERT_TRUE(state.DrawDebugInfo(low));
+    GdiFlush();
+    const auto rows = reinterpret_cast<uint32_t* const*>(LayerInvoke(low, L"GetLineBuffer"));
+    bool inked = false;
+    for (int y = 36; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            inked = inked || rows[y][x] != Background;
+    EXPECT_TRUE(inked) << "the second line, at y = 28, is missing";
+    state.layerManager.DestroyLayer(low);
+}
+
 TEST_F(DebugOverlay, ALayerWithoutDeviceContextIsStillMovedAndGetsNoDeleteDC) {
     ClearRecordingLayerLog();
     LayerRecord* recording = state.layerManager.CreateLayer(L"RecordingLayer", 0, 0, 50, 50);

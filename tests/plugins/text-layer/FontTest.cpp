@@ -259,6 +259,21 @@ TEST_F(FontTest, GlyphBufferHoldsGlyphsOfAnyHeight) {
     EXPECT_EQ(Differences(drawn.pixels, expected.pixels), 0);
 }
 
+TEST_F(FontTest, EmptyGlyphsOnlyMoveThePen) {
+    // GDI reports a 1 x 1 box and no bytes for a no-break space: nothing may be read from
+    // the buffer.
+    ReferenceFont reference(JapaneseFace, -32);
+    GLYPHMETRICS metrics = {};
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    ASSERT_EQ(0u, GetGlyphOutlineW(reference.Dc(), L'\x00A0', GGO_GRAY8_BITMAP, &metrics, 0,
+                                   nullptr, &identity));
+    Picture picture(64, 64, Sentinel);
+    Begin(picture);
+    EXPECT_EQ(Text(L"\x00A0", 10, 10).x, metrics.gmCellIncX);
+    EXPECT_EQ(Text(L"\x00A0", 10, 10, false).x, metrics.gmCellIncX);
+    EXPECT_EQ(Differences(picture.pixels, Picture(64, 64, Sentinel).pixels), 0);
+}
+
 TEST_F(FontTest, DrawingOutsideBeginAndEndDoesNothing) {
     Picture picture(64, 64, Sentinel);
     ASSERT_TRUE(font_.Create(JapaneseFace, -32, false, false));

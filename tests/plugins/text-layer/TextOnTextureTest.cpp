@@ -94,26 +94,11 @@ TEST_F(TextOnTextureTest, DrawnOntoTheRootTheTextReachesTheBackBuffer) {
     // White text over black: each channel of the frame is the glyph's alpha.
     Picture alpha(Width, Height, 0);
     PaintText(alpha, reference_, L"あ漢", 0, 0, 0xFFFFFFFFu);
-    // Texel centres and pixel centres meet on edges: a pixel may take a neighbouring texel.
-    auto matches = [&](uint32_t pixel, int x, int y) {
-        for (const POINT d : {POINT{0, 0}, POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}}) {
-            const int sx = x + d.x, sy = y + d.y;
-            const int expected =
-                sx < 0 || sy < 0 || sx >= Width || sy >= Height ? 0 : alpha.At(sx, sy) >> 24;
-            if (std::abs(static_cast<int>(pixel & 0xFF) - expected) <= 2 &&
-                std::abs(static_cast<int>((pixel >> 16) & 0xFF) - expected) <= 2)
-                return true;
-        }
-        return false;
-    };
-    int wrong = 0, lit = 0;
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) {
-            wrong += !matches(At(frame, X + x, Y + y), x, y);
+    EXPECT_EQ(MismatchedTextPixels(frame, BackBufferWidth, alpha, X, Y), 0);
+    int lit = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
             lit += (At(frame, X + x, Y + y) & 0xFF) == 0xFF;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
     EXPECT_GT(lit, 50);
     EXPECT_EQ(At(frame, X - 2, Y + 10) & 0xFFFFFFu, 0u);
 }

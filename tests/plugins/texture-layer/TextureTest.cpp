@@ -217,15 +217,9 @@ TEST_F(TextureTest, RestoreWithoutResetLeavesNothingThatBlocksADeviceReset) {
         texture.Restore();
     }
     IDirect3DDevice9* device = texturetest::Device();
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = texturetest::BackBufferWidth;
-    present.BackBufferHeight = texturetest::BackBufferHeight;
-    present.BackBufferFormat = D3DFMT_UNKNOWN;
-    present.BackBufferCount = 1;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.hDeviceWindow = texturetest::Window();
-    present.Windowed = TRUE;
-    present.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS present =
+        texturetest::WindowedParameters(texturetest::Window(), texturetest::BackBufferWidth,
+                                        texturetest::BackBufferHeight, D3DFMT_UNKNOWN);
     EXPECT_EQ(D3D_OK, device->Reset(&present));
     EXPECT_EQ(D3D_OK, device->TestCooperativeLevel());
 }

@@ -7,16 +7,14 @@
 
 namespace {
 
-using mur::DescrambleKernel;
-
-class Kernel : public ::testing::TestWithParam<DescrambleKernel> {
+class Kernel : public ::testing::TestWithParam<VectorKernel> {
 protected:
     void SetUp() override {
         if (!mur::SelectDescrambleKernel(GetParam()))
             GTEST_SKIP() << "the processor lacks this kernel";
         ASSERT_EQ(mur::SelectedDescrambleKernel(), GetParam());
     }
-    void TearDown() override { mur::SelectDescrambleKernel(DescrambleKernel::Automatic); }
+    void TearDown() override { mur::SelectDescrambleKernel(VectorKernel::Automatic); }
 };
 
 TEST_P(Kernel, UndoesTheTableAtEveryStartLengthAndAlignment) {
@@ -26,7 +24,13 @@ TEST_P(Kernel, UndoesTheTableAtEveryStartLengthAndAlignment) {
             for (uint32_t misalign : {0u, 1u, 7u}) {
                 std::vector<uint8_t> bytes(plain.begin(), plain.begin() + misalign + count);
                 murtest::Scramble(bytes.data() + misalign, count, position);
-                mur::Descramble(bytes.data() + misalign, count, position);
+                std::vector<uint8_t> copied(bytes.size() + 3, 0xEE);
+                mur::Descramble(copied.data() + 3 + misalign, bytes.data() + misalign, count,
+                                position);
+                EXPECT_TRUE(std::equal(copied.begin() + 3 + misalign, copied.end(),
+                                       plain.begin() + misalign))
+                    << "copied " << position << " " << count << " " << misalign;
+                mur::Descramble(bytes.data() + misalign, bytes.data() + misalign, count, position);
                 ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), plain.begin()))
                     << position << " " << count << " " << misalign;
             }
@@ -40,14 +44,14 @@ TEST_P(Kernel, ReadsAVersionTwoEntryAcrossWindows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, Kernel,
-                         ::testing::Values(DescrambleKernel::Scalar, DescrambleKernel::Sse2,
-                                           DescrambleKernel::Avx2));
+                         ::testing::Values(VectorKernel::Scalar, VectorKernel::Sse2,
+                                           VectorKernel::Avx2));
 
 TEST(Kernel, AutomaticTakesTheWidestThereIs) {
-    ASSERT_TRUE(mur::SelectDescrambleKernel(DescrambleKernel::Automatic));
-    const DescrambleKernel widest = __builtin_cpu_supports("avx2")   ? DescrambleKernel::Avx2
-                                    : __builtin_cpu_supports("sse2") ? DescrambleKernel::Sse2
-                                                                     : DescrambleKernel::Scalar;
+    ASSERT_TRUE(mur::SelectDescrambleKernel(VectorKernel::Automatic));
+    const VectorKernel widest = __builtin_cpu_supports("avx2")   ? VectorKernel::Avx2
+                                : __builtin_cpu_supports("sse2") ? VectorKernel::Sse2
+                                                                 : VectorKernel::Scalar;
     EXPECT_EQ(mur::SelectedDescrambleKernel(), widest);
 }
 

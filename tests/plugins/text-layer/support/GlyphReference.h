@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -127,6 +128,34 @@ inline POINT PaintText(Picture& picture, const ReferenceFont& font, const wchar_
         pen.y += glyph.metrics.gmCellIncY;
     }
     return pen;
+}
+
+// Pixels of a frame (frameWidth wide) around (x, y) that do not show white text of the given
+// alpha picture drawn over black: each colour channel is the alpha. Texel and pixel centres
+// meet on edges, so a pixel may take a neighbouring texel.
+inline int MismatchedTextPixels(const std::vector<uint32_t>& frame, int frameWidth,
+                                const Picture& alpha, int x, int y) {
+    auto expected = [&](int ax, int ay) {
+        return ax < 0 || ay < 0 || ax >= alpha.width || ay >= alpha.height
+                   ? 0
+                   : static_cast<int>(alpha.pixels[static_cast<size_t>(ay) * alpha.stride + ax] >>
+                                      24);
+    };
+    int wrong = 0;
+    for (int ay = 0; ay < alpha.height; ++ay) {
+        for (int ax = 0; ax < alpha.width; ++ax) {
+            const uint32_t pixel = frame[static_cast<size_t>(y + ay) * frameWidth + x + ax];
+            bool matched = false;
+            for (const POINT d :
+                 {POINT{0, 0}, POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}}) {
+                const int e = expected(ax + d.x, ay + d.y);
+                matched = matched || (std::abs(static_cast<int>(pixel & 0xFF) - e) <= 2 &&
+                                      std::abs(static_cast<int>((pixel >> 16) & 0xFF) - e) <= 2);
+            }
+            wrong += !matched;
+        }
+    }
+    return wrong;
 }
 
 // Pixels of two pictures of one shape that differ.

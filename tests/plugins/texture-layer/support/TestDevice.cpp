@@ -13,6 +13,9 @@ struct DeviceState {
     D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
 };
 
+int backBufferWidth = BackBufferWidth;
+int backBufferHeight = BackBufferHeight;
+
 DeviceState& State() {
     static DeviceState state;
     if (state.device)
@@ -22,7 +25,7 @@ DeviceState& State() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"TextureTestWindow";
     RegisterClassW(&windowClass);
-    RECT frame = {0, 0, BackBufferWidth, BackBufferHeight};
+    RECT frame = {0, 0, backBufferWidth, backBufferHeight};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     state.window = CreateWindowExW(0, L"TextureTestWindow", L"texture tests", WS_OVERLAPPEDWINDOW,
                                    0, 0, frame.right - frame.left, frame.bottom - frame.top,
@@ -34,15 +37,8 @@ DeviceState& State() {
     D3DDISPLAYMODE mode = {};
     state.d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
     state.backBufferFormat = mode.Format;
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = BackBufferWidth;
-    present.BackBufferHeight = BackBufferHeight;
-    present.BackBufferFormat = mode.Format;
-    present.BackBufferCount = 1;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.hDeviceWindow = state.window;
-    present.Windowed = TRUE;
-    present.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS present =
+        WindowedParameters(state.window, backBufferWidth, backBufferHeight, mode.Format);
     if (FAILED(
             state.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, state.window,
                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
@@ -66,6 +62,24 @@ D3DFORMAT FirstSupported(std::initializer_list<D3DFORMAT> candidates, DWORD usag
 }
 
 } // namespace
+
+D3DPRESENT_PARAMETERS WindowedParameters(HWND window, int width, int height, D3DFORMAT format) {
+    D3DPRESENT_PARAMETERS present = {};
+    present.BackBufferWidth = width;
+    present.BackBufferHeight = height;
+    present.BackBufferFormat = format;
+    present.BackBufferCount = 1;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    present.hDeviceWindow = window;
+    present.Windowed = TRUE;
+    present.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return present;
+}
+
+void UseBackBufferSize(int width, int height) {
+    backBufferWidth = width;
+    backBufferHeight = height;
+}
 
 FakeManager::FakeManager() {
     D3DXMatrixIdentity(&screen);

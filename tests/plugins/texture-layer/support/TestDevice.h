@@ -36,6 +36,12 @@ public:
     virtual ~FakeManager() = default;
 };
 
+// A windowed, discarding set of one back buffer of that size, presented at once.
+D3DPRESENT_PARAMETERS WindowedParameters(HWND window, int width, int height, D3DFORMAT format);
+
+// Another back-buffer size for the process's device; only before its first use.
+void UseBackBufferSize(int width, int height);
+
 // The process's device, window and manager, made at the first call.
 IDirect3DDevice9* Device();
 FakeManager& Manager();

@@ -1,0 +1,220 @@
+// The nine effects on the Direct3D frame buffer with the texture layers, read back from the
+// back buffer frame by frame, with a clock of the test's own.
+#include "BrackwenD3d9.h"
+#include "BrackwenDisplay.h"
+#include "BrackwenLayer.h"
+#include "BrackwenSettings.h"
+#include "BrackwenTransition.h"
+#include "TestHost.h"
+#include "display/DisplayState.h"
+#include "scripter/FrameSteps.h"
+#include "state/EngineState.h"
+#include "transition/TransitionShape.h"
+#include "transition/TransitionState.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+constexpr int FrameWidth = 320;
+constexpr int FrameHeight = 200;
+constexpr uint32_t Red = 0xFFFF0000u;
+constexpr uint32_t Blue = 0xFF0000FFu;
+constexpr uint32_t Duration = 1024;
+
+std::atomic<uint32_t> now{0};
+uint32_t TestClock() {
+    return now;
+}
+
+bool Near(uint32_t pixel, uint32_t expected) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                     static_cast<int>((expected >> shift) & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+class TransitionDeviceTest : public ::testing::Test {
+protected:
+    Watchdog watchdog{90000, "transition device test"};
+    TestHostWindow host{FrameWidth, FrameHeight};
+    FrameSteps steps;
+    LayerRecord* oldScene = nullptr;
+    LayerRecord* newScene = nullptr;
+    int liveBefore = 0;
+
+    void SetUp() override {
+        TheTransitionState.Reset();
+        TheTransitionState.SetClock(&TestClock);
+        SetLayerModule(L"Pellumar");
+        InitializeDesplay(host.Window(), 3);
+        SetFrameSize(FrameWidth, FrameHeight);
+        host.Invoke([] { CreateFrameBuffer(); });
+        ASSERT_NE(nullptr, Root()) << "no Direct3D frame buffer";
+        ASSERT_NE(nullptr, Device());
+        steps.frameWidth = FrameWidth;
+        steps.frameHeight = FrameHeight;
+        oldScene = Scene(Red);
+        newScene = Scene(Blue);
+        liveBefore = TheEngineState.layerManager.AllLive();
+    }
+    void TearDown() override {
+        steps.TearDownTransition();
+        DestroyLayer(oldScene);
+        DestroyLayer(newScene);
+        host.Invoke([] { TerminateDesplay(); });
+        SetLayerModule(L"");
+        TheTransitionState.SetClock(nullptr);
+        TheTransitionState.Reset();
+    }
+
+    static LayerRecord* Root() { return TheDisplayState.rootLayer; }
+    static IDirect3DDevice9* Device() {
+        d3d9::ID3d9Manager* manager = TheEngineState.layerManager.DeviceManager();
+        return manager ? manager->GetDevice() : nullptr;
+    }
+
+    static LayerRecord* Scene(uint32_t colour) {
+        LayerRecord* layer = CreateLayer(nullptr, 0, 0, FrameWidth, FrameHeight);
+        const RECT whole = {0, 0, FrameWidth, FrameHeight};
+        FillRectLayer(layer, &whole, colour);
+        return layer;
+    }
+
+    // One frame as the loop draws it, the scene drawn whole; the back buffer as it stands
+    // when drawing has ended.
+    std::vector<uint32_t> Frame(uint32_t time, LayerRecord* scene, bool begin = false,
+                                int32_t type = 0) {
+        now = time;
+        BeginDrawFrameBuffer();
+        DrawLayer(Root(), scene);
+        if (begin) {
+            SetTransitionType(type);
+            BeginTransition(Duration);
+        }
+        if (steps.TransitionRequested())
+            steps.StepTransition();
+        EndDrawFrameBuffer();
+        std::vector<uint32_t> pixels = ReadBack();
+        if (steps.SnapshotWanted())
+            steps.TakeSnapshot();
+        UpdateFrameBuffer();
+        return pixels;
+    }
+
+    static std::vector<uint32_t> ReadBack() {
+        std::vector<uint32_t> pixels;
+        IDirect3DDevice9* device = Device();
+        IDirect3DSurface9* back = nullptr;
+        if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
+            return pixels;
+        D3DSURFACE_DESC desc;
+        back->GetDesc(&desc);
+        IDirect3DSurface9* copy = nullptr;
+        if (desc.Width >= FrameWidth && desc.Height >= FrameHeight &&
+            SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
+                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+            SUCCEEDED(device->GetRenderTargetData(back, copy))) {
+            D3DLOCKED_RECT locked;
+            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+                for (int y = 0; y < FrameHeight; ++y) {
+                    const auto* row = reinterpret_cast<const uint32_t*>(
+                        static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+                    pixels.insert(pixels.end(), row, row + FrameWidth);
+                }
+                copy->UnlockRect();
+            }
+        }
+        if (copy)
+            copy->Release();
+        back->Release();
+        return pixels;
+    }
+
+    // Shows the old scene for a few frames, then begins the transition on it.
+    void Begin(int32_t type) {
+        for (int i = 0; i < 3; ++i)
+            Frame(0, oldScene);
+        Frame(0, oldScene, true, type);
+        ASSERT_EQ(0, GetTransitionPhase());
+    }
+
+    // The clock's time at which the transition has the phase.
+    static uint32_t At(int32_t phase) { return static_cast<uint32_t>(phase) * Duration / 256; }
+};
+
+TEST_F(TransitionDeviceTest, CrossFadeBlendsWithinTwoPerChannel) {
+    Begin(0);
+    for (int32_t phase : {0, 64, 128, 200}) {
+        const std::vector<uint32_t> pixels = Frame(At(phase), newScene);
+        ASSERT_EQ(static_cast<size_t>(FrameWidth * FrameHeight), pixels.size());
+        ASSERT_EQ(phase, GetTransitionPhase());
+        const uint32_t alpha = static_cast<uint32_t>(std::min(256 - phase, 255));
+        const uint32_t expected = 0xFF000000u | alpha << 16 | (255 - alpha);
+        for (int y : {0, FrameHeight / 2, FrameHeight - 1})
+            for (int x : {0, FrameWidth / 2, FrameWidth - 1})
+                EXPECT_TRUE(Near(pixels[y * FrameWidth + x], expected))
+                    << "phase " << phase << " at " << x << "," << y << ": " << std::hex
+                    << pixels[y * FrameWidth + x] << " for " << expected;
+    }
+    const std::vector<uint32_t> last = Frame(Duration + 1, newScene);
+    EXPECT_TRUE(Near(last[0], Blue)) << std::hex << last[0];
+    EXPECT_EQ(1, WaitTransition());
+    EXPECT_EQ(liveBefore, TheEngineState.layerManager.AllLive());
+}
+
+class StencilEffects : public TransitionDeviceTest,
+                       public ::testing::WithParamInterface<int32_t> {};
+
+// Every pixel is the old scene or the new one, split exactly at the shape's edges; the mask
+// is made once for the whole transition and goes with it.
+TEST_P(StencilEffects, ShapeSplitsTheScenesExactly) {
+    const int32_t type = GetParam();
+    Begin(type);
+    const bool oldInside = TransitionKeepsInsideShape(type);
+    int madeDuring = -1;
+    for (int32_t phase : {0, 29, 128, 201, 254}) {
+        const std::vector<uint32_t> pixels = Frame(At(phase), newScene);
+        ASSERT_EQ(static_cast<size_t>(FrameWidth * FrameHeight), pixels.size());
+        ASSERT_EQ(phase, GetTransitionPhase());
+        std::vector<RECT> shape;
+        TransitionShapeRects(type, FrameWidth, FrameHeight, phase, 0, 0, shape);
+        std::vector<bool> inside(FrameWidth * FrameHeight, false);
+        for (const RECT& r : shape)
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    inside[y * FrameWidth + x] = true;
+        int wrong = 0;
+        for (int i = 0; i < FrameWidth * FrameHeight; ++i) {
+            const uint32_t expected = inside[i] == oldInside ? Red : Blue;
+            if (!Near(pixels[i], expected) && wrong++ < 5) {
+                ADD_FAILURE() << "type " << type << " phase " << phase << " at " << i % FrameWidth
+                              << "," << i / FrameWidth << ": " << std::hex << pixels[i] << " for "
+                              << expected;
+            }
+        }
+        EXPECT_EQ(0, wrong) << "type " << type << " phase " << phase;
+        // Snapshot and mask are made by the first frames; none after.
+        const int made = TheEngineState.layerManager.AllTotal();
+        if (madeDuring >= 0) {
+            EXPECT_EQ(madeDuring, made) << "a layer made in the frame of phase " << phase;
+        }
+        madeDuring = made;
+    }
+    // From phase 255 on the new scene shows whole.
+    const std::vector<uint32_t> late = Frame(At(255), newScene);
+    ASSERT_FALSE(late.empty());
+    EXPECT_TRUE(Near(late[FrameHeight / 2 * FrameWidth + FrameWidth / 2], Blue));
+    Frame(Duration + 1, newScene);
+    EXPECT_EQ(1, WaitTransition());
+    EXPECT_EQ(liveBefore, TheEngineState.layerManager.AllLive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, StencilEffects, ::testing::Range(1, 9));
+
+} // namespace
