@@ -1,8 +1,10 @@
 // The Direct3D frame buffer at 1280 x 720: a scene of 200 full-frame and 2,000 small
 // alpha-blended textured quads drawn through the engine (frame buffer, layer exports, texture
 // layer module), against a plain Direct3D 9 program drawing the same quads with the same
-// states into the same window, the two taking turns in one run. Also the time from
-// CreateFrameBuffer to the first presented frame against device creation to first present.
+// states as the texture layer plug-in into the same window, the two taking turns in one run.
+// Without the plug-in in the plug-in folder the layers are the tests' stand-in module's. Also the
+// time from CreateFrameBuffer to the first presented frame against device creation to first
+// present.
 #include "BenchClock.h"
 #include "BrackwenDisplay.h"
 #include "BrackwenLayer.h"
@@ -25,7 +27,7 @@ constexpr uint8_t FullAlpha = 8;
 constexpr uint8_t SmallAlpha = 160;
 constexpr int WarmFrames = 3;
 constexpr int TimedFrames = 8;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 
 HWND window = nullptr;
 
@@ -122,9 +124,17 @@ void EngineFrame(const EngineScene& scene) {
 
 struct Vertex {
     float x, y, z, rhw;
-    D3DCOLOR colour;
+    D3DCOLOR diffuse, specular;
     float u, v;
 };
+
+// Texture layers keep their pictures in power-of-two textures.
+int PowerOfTwo(int side) {
+    int p = 1;
+    while (p < side)
+        p *= 2;
+    return p;
+}
 
 struct PlainScene {
     IDirect3D9* direct3D = nullptr;
@@ -162,23 +172,29 @@ void PlainBegin(IDirect3DDevice9* device) {
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 }
 
-// One quad as the texture layer module draws it: its states, its texture, two triangles
-// through the frame transform (unscaled: half a pixel up and left).
+// One quad as the texture layer module draws it: its states, its power-of-two texture, two
+// triangles through the frame transform (unscaled: half a pixel up and left).
 void PlainQuad(IDirect3DDevice9* device, IDirect3DTexture9* texture, int x, int y, int w, int h,
                uint8_t alpha) {
     const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+    const float u = static_cast<float>(w) / PowerOfTwo(w);
+    const float v = static_cast<float>(h) / PowerOfTwo(h);
     const D3DCOLOR colour = D3DCOLOR_ARGB(alpha, 255, 255, 255);
-    const Vertex quad[4] = {{l, t, 0, 1, colour, 0, 0},
-                            {r, t, 0, 1, colour, 1, 0},
-                            {l, b, 0, 1, colour, 0, 1},
-                            {r, b, 0, 1, colour, 1, 1}};
+    const Vertex quad[4] = {{l, t, 0, 1, colour, 0, 0, 0},
+                            {r, t, 0, 1, colour, 0, u, 0},
+                            {l, b, 0, 1, colour, 0, 0, v},
+                            {r, b, 0, 1, colour, 0, u, v}};
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
     device->SetTexture(0, texture);
-    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
     device->SetTexture(0, nullptr);
 }
@@ -272,7 +288,7 @@ int main() {
             return 1;
         }
         plainFirst = std::min(plainFirst, plainStart);
-        plain.full = FilledTexture(plain.device, Width, Height, 0xFF3080C0);
+        plain.full = FilledTexture(plain.device, PowerOfTwo(Width), PowerOfTwo(Height), 0xFF3080C0);
         plain.small = FilledTexture(plain.device, SmallSize, SmallSize, 0xFFE0A020);
         plainFps = std::max(plainFps, FramesPerSecond([&] { PlainFrame(plain); }));
         ReleasePlain(plain);

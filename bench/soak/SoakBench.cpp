@@ -29,6 +29,17 @@ double PrivateMegabytes(HANDLE process) {
     return bytes / (1024.0 * 1024.0);
 }
 
+// The scenes load and free pictures of megabytes, so the figure swings with the scene in
+// progress: the floor over a few seconds of play is what is compared.
+double PrivateFloor(GameProcess& game, int milliseconds) {
+    double floor = PrivateMegabytes(game.Handle());
+    for (int t = 0; t < milliseconds && !game.Ended(); t += 100) {
+        game.Run(100);
+        floor = std::min(floor, PrivateMegabytes(game.Handle()));
+    }
+    return floor;
+}
+
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -49,11 +60,22 @@ int main(int argc, char** argv) {
         std::printf("the game could not be started\n");
         return 1;
     }
-    game.Run(markSeconds * 1000);
-    const double atMark = PrivateMegabytes(game.Handle());
+    const int floorMilliseconds = std::min(5000, markSeconds * 500);
+    game.Run(markSeconds * 1000 - floorMilliseconds);
+    const double atMark = PrivateFloor(game, floorMilliseconds);
     const int scenesAtMark = Count(game.Output(), "Sample:scene ");
-    game.Run((seconds - markSeconds) * 1000);
-    const double atEnd = PrivateMegabytes(game.Handle());
+    // The way there, so that a step can be told from a steady climb.
+    std::string path;
+    int elapsed = markSeconds;
+    while (elapsed + markSeconds < seconds && !game.Ended()) {
+        game.Run(markSeconds * 1000);
+        elapsed += markSeconds;
+        char step[48];
+        std::snprintf(step, sizeof(step), " %d s: %.2f", elapsed, PrivateMegabytes(game.Handle()));
+        path += step;
+    }
+    game.Run((seconds - elapsed) * 1000 - floorMilliseconds);
+    const double atEnd = PrivateFloor(game, floorMilliseconds);
     const int scenes = Count(game.Output(), "Sample:scene ");
     if (game.Ended()) {
         std::printf("the game ended early with exit code %lu\n", game.ExitCode());
@@ -67,8 +89,11 @@ int main(int argc, char** argv) {
     const int emptyAfterScene = Count(game.Output(), "Sample:layers live 0\n");
     std::printf("soak of %d s, %d scenes (%d in the first %d s):\n", seconds, scenes, scenesAtMark,
                 markSeconds);
-    std::printf("  private memory after %d s (baseline): %8.2f MiB\n", markSeconds, atMark);
-    std::printf("  private memory at the end:           %8.2f MiB\n", atEnd);
+    std::printf("  private memory's floor over the %.1f s to %d s (baseline): %8.2f MiB\n",
+                floorMilliseconds / 1000.0, markSeconds, atMark);
+    std::printf("  private memory's floor over the last %.1f s:             %8.2f MiB\n",
+                floorMilliseconds / 1000.0, atEnd);
+    std::printf("  on the way (MiB):%s\n", path.c_str());
     std::printf("  growth: %.2f MiB, ratio end / baseline: %.4f\n", atEnd - atMark, atEnd / atMark);
     std::printf("  scene ends with no layer of the game left: %d of %d\n", emptyAfterScene,
                 changes);

@@ -4,5 +4,5 @@
 #include <vector>
 
 // A PNG file of 8-bit RGB (alpha false) or RGBA pixels, given top row first as R, G, B, A
-// bytes; the image data is stored without compression.
+// bytes, compressed with deflate's fixed codes.
 std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgba, bool alpha);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 namespace d3d9 {
 
@@ -44,6 +45,10 @@ public:
 
     std::atomic<ID3d9Manager*> target{nullptr};
 };
+
+// Layer modules may call it from their Terminate while the library unloads.
+static_assert(std::is_trivially_destructible<ForwardingManager>::value,
+              "the manager is never torn down");
 
 ForwardingManager& Forwarding() {
     static ForwardingManager manager;

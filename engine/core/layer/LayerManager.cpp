@@ -28,8 +28,8 @@ bool IsPlainFileName(const wchar_t* name) {
 LayerManager::LayerManager() = default;
 
 LayerManager::~LayerManager() {
-    // Retired roots go while the code that releases them is still loaded; at the process's
-    // exit that code has detached already, and the process frees everything anyway.
+    // Retired roots go while the code that releases them is still loaded; at process exit
+    // that code may already have detached.
     if (!EngineProcessExiting())
         DestroyRetiredRoots();
     // Each module is terminated and freed before the next one is terminated.

@@ -20,9 +20,14 @@ void Thread::Start() {
     Stop();
     // Before the thread exists, so that a stop requested before it begins is not lost.
     keepRunning_ = true;
+    // A program that holds this code itself is never unloaded: no reference then.
+    const auto code = reinterpret_cast<LPCWSTR>(&Thread::ThreadEntry);
     HMODULE reference = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCWSTR>(&Thread::ThreadEntry), &reference))
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            code, &reference) ||
+        reference == GetModuleHandleW(nullptr) ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, code, &reference))
         reference = nullptr;
     moduleReference_ = reference;
     handle_ = reinterpret_cast<HANDLE>(

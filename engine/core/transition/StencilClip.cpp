@@ -1,10 +1,22 @@
 #include "transition/StencilClip.h"
 
+namespace {
+
+// The depth values go with the stencil: the frame never tests depth outside a mask, where
+// every test fails whatever they hold, and clearing the packed depth-stencil buffer whole
+// is much cheaper than keeping its depth part.
+void ClearStencil(IDirect3DDevice9* device, int32_t value) {
+    device->Clear(0, nullptr, D3DCLEAR_STENCIL | D3DCLEAR_ZBUFFER, 0, 1.0f,
+                  static_cast<DWORD>(value));
+}
+
+} // namespace
+
 bool StencilClip::BeginMask(IDirect3DDevice9* device, int32_t clearValue) {
     device_ = device;
     if (!device)
         return false;
-    device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, static_cast<DWORD>(clearValue));
+    ClearStencil(device, clearValue);
     device->GetRenderState(D3DRS_ZENABLE, &savedZEnable_);
     device->GetRenderState(D3DRS_ZFUNC, &savedZFunc_);
     // Everything drawn fails the depth test: only the stencil is written.
@@ -48,6 +60,6 @@ bool StencilClip::EndClip(int32_t clearValue) {
     if (!device_)
         return false;
     device_->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-    device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, static_cast<DWORD>(clearValue));
+    ClearStencil(device_, clearValue);
     return true;
 }

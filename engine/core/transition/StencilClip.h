@@ -13,12 +13,12 @@ public:
         : maskReference_(maskReference), clipReference_(clipReference) {}
     virtual ~StencilClip() = default;
 
-    // Keeps the device (not owned) and clears the stencil to clearValue.
+    // Keeps the device (not owned) and clears the stencil to clearValue (and depth to 1).
     virtual bool BeginMask(IDirect3DDevice9* device, int32_t clearValue);
     // Puts the depth test back as BeginMask found it.
     virtual bool EndMask();
     virtual bool BeginClip();
-    // Clears the stencil to clearValue again.
+    // Clears the stencil to clearValue (and depth to 1) again.
     virtual bool EndClip(int32_t clearValue);
 
     int32_t State() const { return state_; }

@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-TransitionState TheTransitionState;
-
 namespace {
 using Guard = std::lock_guard<std::mutex>;
 }

@@ -303,4 +303,35 @@ TEST_F(FrameBufferDirect3DTest, CreateAndReleaseUnderTheLockWaitForNoWindow) {
     SetWindowMode(0);
 }
 
+// A layer module first loaded under GDI buffering keeps the manager it got then; once a
+// Direct3D frame buffer exists that manager gives it the device.
+TEST_F(FrameBufferDirect3DTest, AModuleLoadedUnderGdiGetsTheDeviceLater) {
+    TerminateDesplay();
+    ASSERT_EQ(1, InitializeDesplay(host.Window(), 1));
+    SetLayerModule(L"");
+    SetFrameSize(320, 200);
+    ASSERT_EQ(1, CreateFrameBuffer());
+    LayerRecord* early = CreateLayer(L"FakeTexture", 0, 0, 8, 8);
+    ASSERT_NE(nullptr, early);
+    const auto control = reinterpret_cast<FakeTextureControlFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"FakeTexture.dll"), "FakeTextureControl")));
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(1, control()->initializeCalls);
+    EXPECT_EQ(0, control()->nullManagers);
+    EXPECT_EQ(0, FillRectLayer(early, nullptr, 0xFFFF0000)) << "no device under GDI";
+    DestroyLayer(early);
+    TerminateDesplay();
+
+    ASSERT_EQ(1, InitializeDesplay(host.Window(), 3));
+    ASSERT_EQ(1, Create());
+    LayerRecord* later = CreateLayer(L"FakeTexture", 0, 0, 8, 8);
+    ASSERT_NE(nullptr, later);
+    EXPECT_EQ(1, control()->initializeCalls);
+    EXPECT_EQ(1, FillRectLayer(later, nullptr, 0xFFFF0000));
+    ASSERT_EQ(1, BeginDrawFrameBuffer());
+    EXPECT_EQ(1, LayerDraw(later, TheDisplayState.rootLayer, 0, 0, 8, 8, 0, 0, 8, 8));
+    ASSERT_EQ(1, EndDrawFrameBuffer());
+    DestroyLayer(later);
+}
+
 } // namespace

@@ -14,10 +14,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 constexpr uint32_t BackColour = 0xFF2040C0;
 constexpr int Frames = 4;
+
+// The window's client pixels, read back through a window DC into a top-down 32-bit DIB.
+std::vector<uint32_t> ReadClient(HWND window, int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(window);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ kept = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                                 static_cast<const uint32_t*>(bits) + width * height);
+    SelectObject(memory, kept);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    ReleaseDC(window, screen);
+    return pixels;
+}
 
 class OverlayFrameLoop : public ::testing::Test {
 protected:
@@ -42,14 +71,17 @@ protected:
     }
 
     // Runs the script's frames to the end of the loop; the frame buffer stays until Finish.
-    void RunLoop() {
-        InitializeDesplay(host.Window(), 1);
-        SetFrameSize(320, 200);
+    void RunLoop(int bufferingMode = 1, int width = 320, int height = 200) {
+        ASSERT_EQ(1, InitializeDesplay(host.Window(), bufferingMode));
+        SetWindowMode(0);
+        SetEnlargeMode(1);
+        SetFrameSize(width, height);
         int result = 0;
         host.Invoke([&] { result = InitializeScripter(0); });
         ASSERT_EQ(1, result);
         ASSERT_TRUE(host.WaitForDestroy());
-        ASSERT_EQ(Frames, static_cast<int>(recording::Calls("script", "UpdateFrame").size()));
+        ASSERT_EQ(recording::Behaviour().stopAfterFrames,
+                  static_cast<int>(recording::Calls("script", "UpdateFrame").size()));
     }
     void Finish() {
         host.Invoke([] { TerminateScripter(); });
@@ -129,6 +161,45 @@ TEST_P(OverlayStepsTest, EveryFrameFillsTheOverlayAndShownDrawsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShownOrNot, OverlayStepsTest, ::testing::Bool());
+
+// What the window shows at the end, under either frame buffer: the frame fills the client
+// area one to one, and the overlay's opaque background covers its place when shown.
+class OverlayInTheWindow : public OverlayFrameLoop,
+                           public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(OverlayInTheWindow, ShownTheBackgroundCoversItsPlace) {
+    const int mode = std::get<0>(GetParam());
+    const bool shown = std::get<1>(GetParam());
+    SetDebugInfoFlag(0, shown ? 1 : 0);
+    // The first presents of a new window may not reach it yet.
+    recording::Behaviour().stopAfterFrames = 30;
+    RunLoop(mode, 1280, 720);
+    ASSERT_NE(nullptr, TheDisplayState.frameBuffer.load()) << "no frame buffer in mode " << mode;
+    const std::vector<uint32_t> client = ReadClient(host.Window(), 1280, 720);
+    const auto at = [&](int x, int y) { return client[y * 1280 + x] & 0xFFFFFFu; };
+    const auto back = [&](int x, int y) {
+        const uint32_t p = at(x, y), b = BackColour & 0xFFFFFFu;
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                         static_cast<int>((b >> shift) & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(shown, back(150, 100));
+    EXPECT_EQ(shown, back(101, 51));
+    EXPECT_EQ(shown, back(218, 108));
+    EXPECT_FALSE(back(98, 80));
+    EXPECT_FALSE(back(222, 80));
+    EXPECT_FALSE(back(150, 111));
+    Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameBuffers, OverlayInTheWindow,
+                         ::testing::Combine(::testing::Values(1, 3), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == 1 ? "GDI" : "Direct3D") +
+                                    (std::get<1>(info.param) ? "Shown" : "Hidden");
+                         });
 
 TEST_F(OverlayFrameLoop, WithoutAnOverlayLayerTheLoopRunsOn) {
     SetLayerModule(L"NoSuchLayer");

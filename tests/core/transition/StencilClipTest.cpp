@@ -3,13 +3,15 @@
 #include "transition/StencilClip.h"
 
 #include <d3d9.h>
+#include "BackBufferPixels.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
 constexpr int Size = 64;
-constexpr D3DCOLOR Blue = 0xFF0000FF, Red = 0xFFFF0000, Green = 0xFF00FF00;
+constexpr uint32_t Blue = 0xFF0000FF, Red = 0xFFFF0000, Green = 0xFF00FF00;
 
 struct Vertex {
     float x, y, z, rhw;
@@ -63,35 +65,10 @@ protected:
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
     }
 
-    // The back buffer's pixels, rows top first.
-    std::vector<D3DCOLOR> ReadBack() {
-        std::vector<D3DCOLOR> pixels;
-        IDirect3DSurface9* back = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
-            return pixels;
-        if (SUCCEEDED(device->CreateOffscreenPlainSurface(Size, Size, D3DFMT_X8R8G8B8,
-                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-            SUCCEEDED(device->GetRenderTargetData(back, copy))) {
-            D3DLOCKED_RECT locked;
-            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                for (int y = 0; y < Size; ++y) {
-                    const auto* row = reinterpret_cast<const D3DCOLOR*>(
-                        static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
-                    for (int x = 0; x < Size; ++x)
-                        pixels.push_back(row[x] | 0xFF000000u);
-                }
-                copy->UnlockRect();
-            }
-        }
-        if (copy)
-            copy->Release();
-        back->Release();
-        return pixels;
-    }
+    std::vector<uint32_t> ReadBack() { return BackBufferPixels(device, Size, Size); }
 
     // The shape [16, 40) × [8, 24) masked, then the whole target drawn green through the clip.
-    std::vector<D3DCOLOR> ClipAroundShape(int32_t maskReference, int32_t clipReference,
+    std::vector<uint32_t> ClipAroundShape(int32_t maskReference, int32_t clipReference,
                                           int32_t clearValue) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, Blue, 1.0f, 0);
         device->BeginScene();
@@ -118,7 +95,7 @@ bool InShape(int x, int y) {
 }
 
 TEST_F(StencilClipTest, ClipKeepsDrawingOutsideTheMarkedShape) {
-    const std::vector<D3DCOLOR> pixels = ClipAroundShape(1, 1, 0);
+    const std::vector<uint32_t> pixels = ClipAroundShape(1, 1, 0);
     ASSERT_EQ(static_cast<size_t>(Size * Size), pixels.size());
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x)
@@ -126,7 +103,7 @@ TEST_F(StencilClipTest, ClipKeepsDrawingOutsideTheMarkedShape) {
 }
 
 TEST_F(StencilClipTest, ClipKeepsDrawingInsideTheMarkedShape) {
-    const std::vector<D3DCOLOR> pixels = ClipAroundShape(0, 1, 1);
+    const std::vector<uint32_t> pixels = ClipAroundShape(0, 1, 1);
     ASSERT_EQ(static_cast<size_t>(Size * Size), pixels.size());
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x)
@@ -151,7 +128,7 @@ TEST_F(StencilClipTest, DepthTestIsPutBackAndStencilLeftOff) {
     Quad(0, 0, Size, Size, Green);
     device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
     device->EndScene();
-    const std::vector<D3DCOLOR> pixels = ReadBack();
+    const std::vector<uint32_t> pixels = ReadBack();
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(Green, pixels[10 * Size + 20]);
 }

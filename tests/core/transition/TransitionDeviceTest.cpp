@@ -1,7 +1,9 @@
 // The nine effects on the Direct3D frame buffer with the texture layers, read back from the
 // back buffer frame by frame, with a clock of the test's own.
+#include "BackBufferPixels.h"
 #include "BrackwenD3d9.h"
 #include "BrackwenDisplay.h"
+#include "BrackwenError.h"
 #include "BrackwenLayer.h"
 #include "BrackwenSettings.h"
 #include "BrackwenTransition.h"
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -108,32 +112,7 @@ protected:
     }
 
     static std::vector<uint32_t> ReadBack() {
-        std::vector<uint32_t> pixels;
-        IDirect3DDevice9* device = Device();
-        IDirect3DSurface9* back = nullptr;
-        if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
-            return pixels;
-        D3DSURFACE_DESC desc;
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        if (desc.Width >= FrameWidth && desc.Height >= FrameHeight &&
-            SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-            SUCCEEDED(device->GetRenderTargetData(back, copy))) {
-            D3DLOCKED_RECT locked;
-            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                for (int y = 0; y < FrameHeight; ++y) {
-                    const auto* row = reinterpret_cast<const uint32_t*>(
-                        static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
-                    pixels.insert(pixels.end(), row, row + FrameWidth);
-                }
-                copy->UnlockRect();
-            }
-        }
-        if (copy)
-            copy->Release();
-        back->Release();
-        return pixels;
+        return BackBufferPixels(Device(), FrameWidth, FrameHeight);
     }
 
     // Shows the old scene for a few frames, then begins the transition on it.
@@ -216,5 +195,44 @@ TEST_P(StencilEffects, ShapeSplitsTheScenesExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, StencilEffects, ::testing::Range(1, 9));
+
+std::mutex errorsMutex;
+std::vector<std::wstring> errors;
+int BRACKWEN_CALL CatchError(const wchar_t* source, const wchar_t* message) {
+    std::lock_guard<std::mutex> lock(errorsMutex);
+    errors.push_back(std::wstring(source ? source : L"") + L":" + (message ? message : L""));
+    return 0;
+}
+
+// A window-mode switch resets the device in the middle of a stencil transition: its layers
+// give their device resources up and take them back, and the effect goes on as before.
+TEST_F(TransitionDeviceTest, ModeSwitchDuringATransitionKeepsTheEffect) {
+    Begin(3);
+    Frame(At(64), newScene);
+    errors.clear();
+    const ErrorCatcher previous = SetErrorCatcher(&CatchError);
+    for (int mode : {1, 0}) {
+        SetWindowMode(mode);
+        host.Invoke([] { NotifyFrameBuffer(); });
+        EXPECT_EQ(mode, GetWindowMode());
+        for (int i = 0; i < 3; ++i)
+            Frame(At(64), newScene);
+    }
+    SetErrorCatcher(previous);
+    for (const std::wstring& error : errors)
+        EXPECT_EQ(std::wstring::npos, error.find(L"FrameBufferDirect3D")) << "reset failed";
+    const std::vector<uint32_t> pixels = Frame(At(128), newScene);
+    ASSERT_EQ(static_cast<size_t>(FrameWidth * FrameHeight), pixels.size());
+    // Rows open from the top: at phase 128 of a 200-pixel frame, 4 rows with k = 33.
+    std::vector<RECT> shape;
+    TransitionShapeRects(3, FrameWidth, FrameHeight, 128, 0, 0, shape);
+    ASSERT_FALSE(shape.empty());
+    const RECT& first = shape.front();
+    EXPECT_TRUE(Near(pixels[(first.bottom - 1) * FrameWidth + 5], Blue));
+    EXPECT_TRUE(Near(pixels[first.bottom * FrameWidth + 5], Red));
+    Frame(Duration + 1, newScene);
+    EXPECT_EQ(1, WaitTransition());
+    EXPECT_EQ(liveBefore, TheEngineState.layerManager.AllLive());
+}
 
 } // namespace

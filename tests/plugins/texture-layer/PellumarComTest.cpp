@@ -1,5 +1,8 @@
-// The module's entry starts COM for the loading thread and gives back only what it got: a
+// Pellumar.dll in a process of its own, where nothing else loads it. The module's entry
+// starts COM for the loading thread and gives back only what it got: a
 // thread already in another apartment keeps its own COM after the module is freed.
+#include "BrackwenLayer.h"
+
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <thread>
@@ -33,6 +36,26 @@ TEST(PellumarCom, AThreadInASingleThreadedApartmentKeepsIt) {
 
 TEST(PellumarCom, WhatTheModuleStartedItEndsWhenFreed) {
     EXPECT_EQ(S_OK, AfterLoadAndFree(COINIT_MULTITHREADED, false));
+}
+
+// Loaded by someone who never handed it a manager: layers exist, and nothing draws.
+TEST(PellumarWithoutManager, LayersAnswerZeroAndDrawNothing) {
+    HMODULE module = LoadLibraryW(L"plugin\\Pellumar.dll");
+    ASSERT_NE(nullptr, module);
+    const auto instantiate = reinterpret_cast<LayerModuleInstantiationLayerFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module, "InstantiationLayer")));
+    ASSERT_NE(nullptr, instantiate);
+    LayerRecord* layer = instantiate(0, 0, 16, 16);
+    LayerRecord* other = instantiate(0, 0, 16, 16);
+    ASSERT_NE(nullptr, layer);
+    EXPECT_EQ(0, layer->GetWidth(layer));
+    EXPECT_EQ(0, layer->Draw(layer, other, 0, 0, 16, 16, 0, 0, 16, 16));
+    EXPECT_EQ(0, layer->Invoke(layer, LAYER_COMMAND_LOCK, 0, 0));
+    EXPECT_EQ(0, layer->Invoke(layer, LAYER_COMMAND_GET_DC, 0, 0));
+    EXPECT_EQ(0, layer->Invoke(layer, LAYER_COMMAND_FILL_RECT, 0, 0));
+    EXPECT_EQ(1, layer->Release(layer));
+    EXPECT_EQ(1, other->Release(other));
+    FreeLibrary(module);
 }
 
 } // namespace

@@ -108,12 +108,17 @@ TEST_F(EngineLibrary, EveryLoadStartsFromTheValuesAtLoad) {
         EXPECT_EQ(-1, lock->owner);
         EXPECT_EQ(0, lock->count);
         EXPECT_NE(nullptr, ENGINE(engine, GetErrorCatcher)());
+        // No transition pending or started.
+        EXPECT_NE(0, ENGINE(engine, WaitTransition)());
+        EXPECT_EQ(-1, ENGINE(engine, GetTransitionPhase)());
 
         // Changed here, back to the values at load after the next load.
         ENGINE(engine, SetPluginPath)(L"./elsewhere/");
         ENGINE(engine, SetMaxFPS)(55);
         ENGINE(engine, SetDebugInfoFlag)(3, 1);
         ENGINE(engine, SetFrameSize)(640, 480);
+        ENGINE(engine, BeginTransition)(1000);
+        EXPECT_EQ(0, ENGINE(engine, WaitTransition)());
         engine.Free();
         EXPECT_FALSE(EngineMapped());
     }
