@@ -1,7 +1,8 @@
 // The cost of the debug overlay: unpaced frames at 1280 x 720 with every overlay block shown
-// against the overlay hidden (its layer still filled every frame), rounds alternating in one
-// window, under each frame buffer that can be made here. Unpaced, the measured rate and so
-// the status line change almost every frame; a second figure leaves the status line out.
+// against the overlay hidden (its layer still filled every frame), in phases that alternate
+// within one run of the frame loop, under each frame buffer that can be made here. Unpaced,
+// the measured rate and so the status line change almost every frame; a third phase leaves
+// the status line out.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -16,8 +17,7 @@ namespace {
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
-constexpr int Rounds = 5;
-constexpr double Seconds = 2;
+constexpr double PhaseSeconds = 1;
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
@@ -48,25 +48,18 @@ HWND MakeWindow() {
     return window;
 }
 
-void ShowOverlay(bool shown, bool statusLine) {
-    for (int flag : {0, 1, 3, 4, 5, 6})
-        SetDebugInfoFlag(flag, shown && (flag != 1 || statusLine) ? 1 : 0);
-}
-
-// Milliseconds per frame of one unpaced run; 0 when the run did not start.
-double FrameMs(bool shown, bool statusLine) {
-    ShowOverlay(shown, statusLine);
-    OverlayRun run;
-    run.seconds = Seconds;
+// One run of the frame loop through every phase; false when it did not start.
+bool RunPhases(OverlayRun& run) {
+    run.phaseSeconds = PhaseSeconds;
     if (!InitializeScripter(reinterpret_cast<intptr_t>(&run)))
-        return 0;
+        return false;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
     TerminateScripter();
-    return run.frames > 1 ? (run.lastFrame - run.firstFrame) / (run.frames - 1) : 0;
+    return run.started;
 }
 
 double Median(std::vector<double> values) {
@@ -96,23 +89,26 @@ int main() {
         SetEnlargeMode(1);
         SetWindowMode(0);
         SetFrameSize(Width, Height);
-        std::vector<double> hidden, shown, steady;
-        for (int round = 0; round < Rounds; ++round) {
-            hidden.push_back(FrameMs(false, false));
-            shown.push_back(FrameMs(true, true));
-            steady.push_back(FrameMs(true, false));
-        }
+        OverlayRun run;
+        const bool ran = RunPhases(run);
         TerminateDesplay();
-        const double h = Median(hidden), s = Median(shown), t = Median(steady);
-        if (h <= 0 || s <= 0 || t <= 0) {
+        std::vector<double> phases[OverlayRun::PhaseKinds];
+        for (const auto& cycle : run.frameMs)
+            for (int kind = 0; kind < OverlayRun::PhaseKinds; ++kind)
+                phases[kind].push_back(cycle[kind]);
+        const double h = Median(phases[OverlayRun::Hidden]);
+        const double s = Median(phases[OverlayRun::Shown]);
+        const double t = Median(phases[OverlayRun::ShownSteady]);
+        if (!ran || h <= 0 || s <= 0 || t <= 0) {
             std::printf("%-8s frame buffer: could not run here\n", buffer.name);
             continue;
         }
-        std::printf("%-8s frame buffer, unpaced 1280 x 720, medians of %d x %.0f s:\n"
+        std::printf("%-8s frame buffer, unpaced 1280 x 720, medians of %d phases of %.0f s:\n"
                     "  hidden %.3f ms a frame (baseline)\n"
                     "  shown, every block: %.3f ms, ratio %.3f, overlay +%.3f ms a frame\n"
                     "  shown, every block but the status line: %.3f ms, ratio %.3f, +%.3f ms\n",
-                    buffer.name, Rounds, Seconds, h, s, s / h, s - h, t, t / h, t - h);
+                    buffer.name, OverlayRun::Cycles, PhaseSeconds, h, s, s / h, s - h, t, t / h,
+                    t - h);
     }
     timeEndPeriod(1);
     return 0;

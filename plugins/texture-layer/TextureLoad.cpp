@@ -4,39 +4,12 @@
 #include "BrackwenError.h"
 #include "BrackwenStream.h"
 #include "ModuleManager.h"
+#include "StreamBytes.h"
 #include "TextureFormats.h"
 
-#include <new>
 #include <vector>
 
 namespace d3d9 {
-namespace {
-
-// The whole stream, as many bytes as it gives; empty when it gives none or the size cannot
-// be held.
-std::vector<uint8_t> ReadWhole(StreamHandle* stream) {
-    std::vector<uint8_t> bytes;
-    const int64_t size = stream->GetSize ? stream->GetSize(stream) : 0;
-    if (size <= 0 || size > 0x7FFFFFFF || !stream->Read)
-        return bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return std::vector<uint8_t>();
-    }
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const uint32_t n =
-            stream->Read(stream, bytes.data() + got, static_cast<uint32_t>(bytes.size() - got));
-        if (n == 0 || n > bytes.size() - got)
-            break;
-        got += n;
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
-} // namespace
 
 bool Texture::CreateFromFile(const wchar_t* path, FormatClass formatClass, D3DCOLOR key) {
     if (!path)
@@ -48,7 +21,7 @@ bool Texture::CreateFromFile(const wchar_t* path, FormatClass formatClass, D3DCO
     StreamHandle* stream = OpenStream(path, OpenRead);
     if (!stream)
         return false;
-    const std::vector<uint8_t> bytes = ReadWhole(stream);
+    const std::vector<uint8_t> bytes = pellumar::ReadWholeStream(stream);
     CloseStream(stream);
     if (bytes.empty())
         return false;

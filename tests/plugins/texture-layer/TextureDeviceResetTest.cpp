@@ -12,12 +12,17 @@ using namespace texturetest;
 
 constexpr int FrameWidth = 320;
 constexpr int FrameHeight = 200;
-constexpr int ToFullScreen = 2;
-constexpr int BackToWindow = 12;
-constexpr int LastFrame = 24;
+// The switches take effect when the program's thread gets to them: the frames wait for each.
+constexpr int MaxFrames = 1000000;
+constexpr DWORD Patience = 20000;
+constexpr int FramesAfter = 5;
+
+enum class Phase { ToFullScreen, InFullScreen, BackInWindow } phase;
+int windowSince = 0;
+DWORD started = 0;
 
 struct Seen {
-    int fullScreenMode = -1;
+    bool fullScreen = false;
     int windowMode = -1;
     HRESULT cooperativeLevel = E_FAIL;
     Readback frame;
@@ -32,28 +37,37 @@ void __cdecl Frame(int frame) {
     if (!root)
         return;
     if (frame == 1) {
+        started = GetTickCount();
         target = CreateLayer(L"Pellumar", 0, 0, 64, 64);
         target->Invoke(target, LAYER_COMMAND_SET_SURFACE_TYPE, SurfaceRenderTarget, 0);
         target->Invoke(target, LAYER_COMMAND_FILL_RECT, 0, static_cast<intptr_t>(0xFFE02010u));
         picture = CreateLayer(L"Pellumar", 0, 0, 32, 32);
         picture->Invoke(picture, LAYER_COMMAND_FILL_RECT, 0, static_cast<intptr_t>(0xFF1030C0u));
+        SetWindowMode(1);
     }
     if (frame == 3) {
-        // Drawn once, so that the device has used it before the resets.
+        // A default-pool texture of another kind, drawn over the resets.
         copy = CreateLayer(L"Pellumar", 0, 0, 1, 1);
         copy->Invoke(copy, LAYER_COMMAND_SET_SURFACE_TYPE, SurfaceBackBufferCopy, 0);
     }
-    if (frame == ToFullScreen)
-        SetWindowMode(1);
-    if (frame == BackToWindow - 1)
-        seen.fullScreenMode = GetWindowMode();
-    if (frame == BackToWindow)
+    if (phase == Phase::ToFullScreen && GetWindowMode() == 1) {
+        seen.fullScreen = true;
+        phase = Phase::InFullScreen;
         SetWindowMode(0);
+    } else if (phase == Phase::InFullScreen && GetWindowMode() == 0) {
+        phase = Phase::BackInWindow;
+        windowSince = frame;
+    }
+    const bool last = (phase == Phase::BackInWindow && frame >= windowSince + FramesAfter) ||
+                      GetTickCount() - started > Patience;
     DrawLayerXYWH(root, target, 10, 10, 64, 64, 0, 0, 64, 64);
     DrawLayerXY(root, picture, 100, 10);
     if (copy)
         DrawLayerXYWH(root, copy, 200, 100, 40, 40, 0, 0, 40, 40);
-    if (frame == LastFrame) {
+    // Unpaced frames leave the program's thread, which makes the switches, some time.
+    Sleep(1);
+    if (last) {
+        recording::Behaviour().stopAfterFrames = frame;
         seen.windowMode = GetWindowMode();
         IDirect3DDevice9* device = DeviceOf(root);
         seen.cooperativeLevel = device ? device->TestCooperativeLevel() : E_FAIL;
@@ -77,8 +91,9 @@ TEST(TextureDeviceReset, LayersSurviveWindowModeSwitches) {
     Watchdog watchdog(90000, "texture device reset test");
     TestHostWindow host(FrameWidth, FrameHeight);
     seen = Seen();
-    ASSERT_TRUE(RunDirect3DFrames(host, FrameWidth, FrameHeight, LastFrame, &Frame));
-    EXPECT_EQ(1, seen.fullScreenMode);
+    phase = Phase::ToFullScreen;
+    ASSERT_TRUE(RunDirect3DFrames(host, FrameWidth, FrameHeight, MaxFrames, &Frame));
+    EXPECT_TRUE(seen.fullScreen);
     EXPECT_EQ(0, seen.windowMode);
     EXPECT_EQ(D3D_OK, seen.cooperativeLevel);
     ASSERT_GT(seen.frame.width, 0);
