@@ -11,6 +11,7 @@
 #include "display/DisplayState.h"
 #include "scripter/FrameSteps.h"
 #include "state/EngineState.h"
+#include "threading/LockGuard.h"
 #include "transition/TransitionShape.h"
 #include "transition/TransitionState.h"
 
@@ -95,18 +96,24 @@ protected:
     std::vector<uint32_t> Frame(uint32_t time, LayerRecord* scene, bool begin = false,
                                 int32_t type = 0) {
         now = time;
-        BeginDrawFrameBuffer();
-        DrawLayer(Root(), scene);
-        if (begin) {
-            SetTransitionType(type);
-            BeginTransition(Duration);
+        // The draw phase holds RootLayerLock as the loop's does, so that the window's thread
+        // answering a lost device waits for it.
+        std::vector<uint32_t> pixels;
+        {
+            LockGuard guard(RootLayerLock);
+            BeginDrawFrameBuffer();
+            DrawLayer(Root(), scene);
+            if (begin) {
+                SetTransitionType(type);
+                BeginTransition(Duration);
+            }
+            if (steps.TransitionRequested())
+                steps.StepTransition();
+            EndDrawFrameBuffer();
+            pixels = ReadBack();
+            if (steps.SnapshotWanted())
+                steps.TakeSnapshot();
         }
-        if (steps.TransitionRequested())
-            steps.StepTransition();
-        EndDrawFrameBuffer();
-        std::vector<uint32_t> pixels = ReadBack();
-        if (steps.SnapshotWanted())
-            steps.TakeSnapshot();
         UpdateFrameBuffer();
         return pixels;
     }
@@ -228,8 +235,10 @@ TEST_F(TransitionDeviceTest, ModeSwitchDuringATransitionKeepsTheEffect) {
     TransitionShapeRects(3, FrameWidth, FrameHeight, 128, 0, 0, shape);
     ASSERT_FALSE(shape.empty());
     const RECT& first = shape.front();
-    EXPECT_TRUE(Near(pixels[(first.bottom - 1) * FrameWidth + 5], Blue));
-    EXPECT_TRUE(Near(pixels[first.bottom * FrameWidth + 5], Red));
+    EXPECT_TRUE(Near(pixels[(first.bottom - 1) * FrameWidth + 5], Blue))
+        << std::hex << pixels[(first.bottom - 1) * FrameWidth + 5];
+    EXPECT_TRUE(Near(pixels[first.bottom * FrameWidth + 5], Red))
+        << std::hex << pixels[first.bottom * FrameWidth + 5];
     Frame(Duration + 1, newScene);
     EXPECT_EQ(1, WaitTransition());
     EXPECT_EQ(liveBefore, TheEngineState.layerManager.AllLive());

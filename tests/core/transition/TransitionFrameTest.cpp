@@ -11,6 +11,7 @@
 #include "display/DisplayState.h"
 #include "scripter/FrameSteps.h"
 #include "state/EngineState.h"
+#include "threading/LockGuard.h"
 #include "transition/TransitionState.h"
 
 #include <atomic>
@@ -75,6 +76,7 @@ protected:
     // may call the exports; then the transition step, the end of drawing and the snapshot.
     void Frame(uint32_t time, uint32_t colour, const std::function<void()>& script = {}) {
         now = time;
+        LockGuard guard(RootLayerLock);
         BeginDrawFrameBuffer();
         uint32_t* const* rows = Rows(Root());
         for (int y = 0; y < FrameHeight; ++y)
