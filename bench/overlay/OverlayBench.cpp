@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "BenchWindow.h"
 #include "Brackwen.h"
 #include "OverlayShared.h"
 
@@ -19,45 +20,12 @@ constexpr int Width = 1280;
 constexpr int Height = 720;
 constexpr double PhaseSeconds = 1;
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    switch (message) {
-    case WM_USER:
-        NotifyFrameBuffer();
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, w, l);
-    }
-}
-
-HWND MakeWindow() {
-    WNDCLASSW c = {};
-    c.lpfnWndProc = &Procedure;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.lpszClassName = L"OverlayBench";
-    RegisterClassW(&c);
-    RECT r = {0, 0, Width, Height};
-    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    HWND window =
-        CreateWindowExW(0, c.lpszClassName, L"bench", style | WS_VISIBLE, 0, 0, r.right - r.left,
-                        r.bottom - r.top, nullptr, nullptr, c.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
-
 // One run of the frame loop through every phase; false when it did not start.
 bool RunPhases(OverlayRun& run) {
     run.phaseSeconds = PhaseSeconds;
     if (!InitializeScripter(reinterpret_cast<intptr_t>(&run)))
         return false;
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    RunBenchMessageLoop();
     TerminateScripter();
     return run.started;
 }
@@ -71,7 +39,7 @@ double Median(std::vector<double> values) {
 
 int main() {
     timeBeginPeriod(1);
-    HWND window = MakeWindow();
+    HWND window = MakeBenchWindow(L"OverlayBench", Width, Height);
     SetScripterModule(L"OverlayScript.dll");
     SetSoundModule(L"NoSound.dll");
     SetPluginPath(L"./plugin/");

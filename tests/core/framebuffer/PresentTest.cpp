@@ -8,6 +8,8 @@
 #include "layer/LayerCalls.h"
 #include "state/EngineState.h"
 
+#include "ClientPixels.h"
+
 #include <gtest/gtest.h>
 #include <functional>
 #include <vector>
@@ -32,30 +34,6 @@ void Paint(LayerRecord* layer) {
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
             rows[y][x] = Pattern(x, y);
-}
-
-// The window's client pixels, read back through a window DC into a top-down 32-bit DIB.
-std::vector<uint32_t> ReadClient(HWND window, int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(window);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ kept = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
-                                 static_cast<const uint32_t*>(bits) + width * height);
-    SelectObject(memory, kept);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    ReleaseDC(window, screen);
-    return pixels;
 }
 
 class PresentTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // device context.
 #include "BrackwenLayer.h"
 #include "BrackwenSettings.h"
+#include "InkRows.h"
 #include "RecordingLayerLog.h"
 #include "layer/LayerCalls.h"
 #include "state/EngineState.h"
@@ -41,19 +42,8 @@ protected:
                 all.push_back(Pixel(x, y));
         return all;
     }
-    // Rows that hold anything but the background.
-    std::vector<bool> InkRows() {
-        std::vector<bool> rows(Height, false);
-        for (int y = 0; y < Height; ++y)
-            for (int x = 0; x < Width && !rows[y]; ++x)
-                rows[y] = Pixel(x, y) != Background;
-        return rows;
-    }
-    static bool AnyIn(const std::vector<bool>& rows, int from, int to) {
-        for (int y = from; y < to; ++y)
-            if (rows[y])
-                return true;
-        return false;
+    std::vector<bool> Ink() {
+        return InkRows([this](int x, int y) { return Pixel(x, y); }, Width, Height, Background);
     }
 
     EngineState state;
@@ -85,7 +75,7 @@ TEST_F(DebugOverlay, TheStatusLineStandsAtTheTopAndTheNextBlockBelowIt) {
     state.debugFlags[0] = true;
     state.debugFlags[1] = true;
     ASSERT_TRUE(state.DrawDebugInfo(layer));
-    std::vector<bool> rows = InkRows();
+    std::vector<bool> rows = Ink();
     EXPECT_FALSE(AnyIn(rows, 0, 10));
     EXPECT_TRUE(AnyIn(rows, 10, 28));
     EXPECT_FALSE(AnyIn(rows, 32, Height));
@@ -93,21 +83,14 @@ TEST_F(DebugOverlay, TheStatusLineStandsAtTheTopAndTheNextBlockBelowIt) {
     FillRectLayer(layer, nullptr, Background);
     state.debugFlags[3] = true;
     ASSERT_TRUE(state.DrawDebugInfo(layer));
-    rows = InkRows();
-    EXPECT_TRUE(AnyIn(rows, 10, 28));
-    // The gap the status line leaves before the memory block at 46.
-    EXPECT_FALSE(AnyIn(rows, 32, 46));
-    EXPECT_TRUE(AnyIn(rows, 46, 64));
-    // Seven lines of memory, then nothing.
-    EXPECT_TRUE(AnyIn(rows, 46 + 6 * 18, 46 + 7 * 18));
-    EXPECT_FALSE(AnyIn(rows, 46 + 7 * 18 + 4, Height));
+    ExpectStatusLineAndMemoryBlock(Ink());
 }
 
 TEST_F(DebugOverlay, WithoutTheStatusLineTheFirstBlockStartsAtTheTop) {
     state.debugFlags[0] = true;
     state.debugFlags[5] = true;
     ASSERT_TRUE(state.DrawDebugInfo(layer));
-    const std::vector<bool> rows = InkRows();
+    const std::vector<bool> rows = Ink();
     EXPECT_FALSE(AnyIn(rows, 0, 10));
     EXPECT_TRUE(AnyIn(rows, 10, 28));
     EXPECT_TRUE(AnyIn(rows, 64, 82));

@@ -3,6 +3,7 @@
 #include "BrackwenDisplay.h"
 #include "BrackwenLayer.h"
 #include "BrackwenSettings.h"
+#include "InkRows.h"
 #include "TestHost.h"
 #include "display/DisplayState.h"
 #include "layer/LayerCalls.h"
@@ -38,28 +39,21 @@ protected:
     }
 
     // Rows of the layer's logical size that hold anything but the background.
-    std::vector<bool> InkRows() {
-        std::vector<bool> rows(Height, false);
+    std::vector<bool> Ink() {
         int32_t pitch = 0, format = 0;
         if (!LayerInvoke(layer, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
                          reinterpret_cast<intptr_t>(&format))) {
             ADD_FAILURE() << "no lock";
-            return rows;
+            return {};
         }
         const auto lines =
             reinterpret_cast<uint32_t* const*>(LayerInvoke(layer, LAYER_COMMAND_GET_LINE_BUFFER));
         EXPECT_NE(nullptr, lines);
-        for (int y = 0; lines && y < Height; ++y)
-            for (int x = 0; x < Width && !rows[y]; ++x)
-                rows[y] = lines[y][x] != Background;
+        std::vector<bool> rows;
+        if (lines)
+            rows = InkRows([&](int x, int y) { return lines[y][x]; }, Width, Height, Background);
         LayerInvoke(layer, LAYER_COMMAND_UNLOCK);
         return rows;
-    }
-    static bool AnyIn(const std::vector<bool>& rows, int from, int to) {
-        for (int y = from; y < to; ++y)
-            if (rows[y])
-                return true;
-        return false;
     }
 
     Watchdog watchdog{60000, "overlay under Direct3D"};
@@ -73,7 +67,7 @@ TEST_F(OverlayDirect3D, AloneTheMasterSwitchLeavesTheBackground) {
     SetDebugInfoLocation(12, 34);
     EXPECT_TRUE(state.DrawDebugInfo(layer));
     SetDebugInfoLocation(0, 0);
-    EXPECT_FALSE(AnyIn(InkRows(), 0, Height));
+    EXPECT_FALSE(AnyIn(Ink(), 0, Height));
     EXPECT_EQ(12, LayerGetPosX(layer));
     EXPECT_EQ(34, LayerGetPosY(layer));
 }
@@ -83,13 +77,7 @@ TEST_F(OverlayDirect3D, TheBlocksStandWhereTheyDoOnABuiltInLayer) {
     state.debugFlags[1] = true;
     state.debugFlags[3] = true;
     ASSERT_TRUE(state.DrawDebugInfo(layer));
-    const std::vector<bool> rows = InkRows();
-    EXPECT_FALSE(AnyIn(rows, 0, 10));
-    EXPECT_TRUE(AnyIn(rows, 10, 28));
-    EXPECT_FALSE(AnyIn(rows, 32, 46));
-    EXPECT_TRUE(AnyIn(rows, 46, 64));
-    EXPECT_TRUE(AnyIn(rows, 46 + 6 * 18, 46 + 7 * 18));
-    EXPECT_FALSE(AnyIn(rows, 46 + 7 * 18 + 4, Height));
+    ExpectStatusLineAndMemoryBlock(Ink());
 }
 
 } // namespace
