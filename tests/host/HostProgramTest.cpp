@@ -2,6 +2,7 @@
 // sample game in the game folder; each test drives it through its window.
 #include "BmpPicture.h"
 #include "GameProcess.h"
+#include "SamplePixels.h"
 #include "SampleArt.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,6 @@ const GameProcess::Environment Unattended = {{L"MORROWLIT_UNATTENDED", L"1"},
 const GameProcess::Environment Autoplay = {{L"MORROWLIT_UNATTENDED", L"1"},
                                            {L"MORROWLIT_AUTOPLAY", L"1"}};
 constexpr DWORD Patience = 30000;
-
-int Channel(uint32_t pixel, int shift) {
-    return static_cast<int>((pixel >> shift) & 0xFF);
-}
-
-::testing::AssertionResult Near(uint32_t pixel, sample_art::Rgba expected, int tolerance) {
-    const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
-    if (std::abs(r - expected.r) <= tolerance && std::abs(g - expected.g) <= tolerance &&
-        std::abs(b - expected.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "pixel (" << r << ", " << g << ", " << b << ") instead of (" << int(expected.r)
-           << ", " << int(expected.g) << ", " << int(expected.b) << ")";
-}
 
 // The message box's colour 0xC0101830 over a background pixel.
 sample_art::Rgba UnderBox(sample_art::Rgba background) {

@@ -4,7 +4,7 @@
 // test's own.
 #include "Brackwen.h"
 #include "BmpPicture.h"
-#include "SampleArt.h"
+#include "SamplePixels.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +30,6 @@ int __cdecl Collect(const wchar_t* source, const wchar_t* message) {
 bool Saw(const std::string& text) {
     std::lock_guard<std::mutex> lock(linesMutex);
     return lines.find(text) != std::string::npos;
-}
-
-::testing::AssertionResult Near(uint32_t pixel, sample_art::Rgba expected, int tolerance) {
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    if (std::abs(r - expected.r) <= tolerance && std::abs(g - expected.g) <= tolerance &&
-        std::abs(b - expected.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << r << ", " << g << ", " << b << ")";
 }
 
 TEST(SampleGameOnGdi, PlaysThroughWithTheBuiltInLayer) {
