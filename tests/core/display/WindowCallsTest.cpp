@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int CallFrame = 2;
@@ -216,6 +218,10 @@ TEST(WindowCallsQueue, KeepsOrderAndRunsOnTheWindowsThread) {
     std::vector<DWORD> threads;
     std::vector<int> order;
     EXPECT_TRUE(WindowCalls::Run(host.Window(), [&] { order.push_back(0); }));
+    // The window's thread is kept busy until the end, so that nothing queued runs early.
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const std::function<void()> busy = [&] { WaitForSingleObject(release, 5000); };
+    PostMessageW(host.Window(), WM_APP + 1, 0, reinterpret_cast<LPARAM>(&busy));
     RootLayerLock.Enter();
     EXPECT_FALSE(WindowCalls::MayWaitFor(host.Window()));
     for (int i = 1; i <= 3; ++i)
@@ -232,7 +238,9 @@ TEST(WindowCallsQueue, KeepsOrderAndRunsOnTheWindowsThread) {
     RootLayerLock.Leave();
     // Work queued before runs before work that could have run at once.
     EXPECT_FALSE(WindowCalls::Run(host.Window(), [&] { order.push_back(4); }));
+    SetEvent(release);
     host.Invoke([] { NotifyFrameBuffer(); });
+    CloseHandle(release);
     EXPECT_FALSE(WindowCalls::Pending());
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), order);
     EXPECT_EQ(0, dropped);
