@@ -15,6 +15,12 @@ int32_t Size(LayerRecord* layer, LayerGetIntFunction LayerRecord::*slot) {
 } // namespace
 
 TextTarget::TextTarget(LayerRecord* layer) : layer_(layer) {
+    int32_t width = 0;
+    int32_t height = 0;
+    // A lock the script holds is drawn into and left open: its row table stays valid.
+    Invoke(layer_, LAYER_COMMAND_GET_LOCK_SIZE, reinterpret_cast<intptr_t>(&width),
+           reinterpret_cast<intptr_t>(&height));
+    const bool heldAlready = width > 0 && height > 0;
     int32_t pitch = 0;
     int32_t format = 0;
     intptr_t bits = Invoke(layer_, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
@@ -23,9 +29,7 @@ TextTarget::TextTarget(LayerRecord* layer) : layer_(layer) {
         OpenRows();
         return;
     }
-    locked_ = true;
-    int32_t width = 0;
-    int32_t height = 0;
+    locked_ = !heldAlready;
     Invoke(layer_, LAYER_COMMAND_GET_LOCK_SIZE, reinterpret_cast<intptr_t>(&width),
            reinterpret_cast<intptr_t>(&height));
     bits_ = reinterpret_cast<uint8_t*>(bits);

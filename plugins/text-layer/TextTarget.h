@@ -30,6 +30,7 @@ private:
     bool OpenRows();
 
     LayerRecord* layer_;
+    // A lock taken here, given back by the destructor.
     bool locked_ = false;
     uint8_t* bits_ = nullptr;
     int32_t pitch_ = 0;

@@ -71,16 +71,15 @@ intptr_t Unlock(TextureLayerRecord* record) {
     return 1;
 }
 
-// Makes every pixel of the back-buffer copy's mirror opaque; only 32-bit pixels are words.
+// Makes every pixel of the new back-buffer copy's mirror opaque; only 32-bit pixels are words.
 void MakeOpaque(Texture* texture) {
     void* bits = nullptr;
     int32_t pitch = 0;
     uint32_t width = 0, height = 0;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-    if (!d3d9::IsPixel32(texture->GetFormat()) || texture->IsLocked() ||
-        !texture->LockRect(nullptr, &bits, &pitch, &width, &height, &format))
+    if (!d3d9::IsPixel32(texture->GetFormat()) ||
+        !texture->LockRect(nullptr, &bits, &pitch, &width, &height, nullptr))
         return;
-    if (bits && d3d9::IsPixel32(format)) {
+    if (bits) {
         for (uint32_t y = 0; y < height; ++y) {
             uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) +
                                                         static_cast<size_t>(y) * pitch);

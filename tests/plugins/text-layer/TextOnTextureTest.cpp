@@ -79,6 +79,37 @@ TEST_F(TextOnTextureTest, TextIsRasterisedIntoTheLockedTexture) {
     EXPECT_EQ(Differences(drawn.pixels, expected.pixels), 0);
 }
 
+TEST_F(TextOnTextureTest, ACallersLockStaysOpenAcrossTextCommands) {
+    LayerRecord* layer = Make();
+    ASSERT_NE(layer, nullptr);
+    int32_t pitch = 0, format = 0;
+    const intptr_t bits = Call(layer, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
+                               reinterpret_cast<intptr_t>(&format));
+    ASSERT_NE(bits, 0);
+    const intptr_t rows = Call(layer, LAYER_COMMAND_GET_LINE_BUFFER);
+    ASSERT_NE(rows, 0);
+    // The text is drawn into the open lock, which stays the caller's: its rows stay valid.
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"漢"), 0);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"字"), 1);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_TEXT_CLEAR), 1);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"あ"), 0);
+    ASSERT_EQ(Call(layer, LAYER_COMMAND_GET_LINE_BUFFER), rows);
+    int32_t w = 0, h = 0;
+    Call(layer, LAYER_COMMAND_GET_LOCK_SIZE, reinterpret_cast<intptr_t>(&w),
+         reinterpret_cast<intptr_t>(&h));
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 64);
+
+    Picture drawn(w, h, 0);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&drawn.At(0, y), reinterpret_cast<const uint32_t* const*>(rows)[y],
+                    static_cast<size_t>(w) * 4);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_UNLOCK), 1);
+    Picture expected(w, h, 0x00FFFFFFu);
+    PaintText(expected, reference_, L"あ", 0, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(Differences(drawn.pixels, expected.pixels), 0);
+}
+
 TEST_F(TextOnTextureTest, DrawnOntoTheRootTheTextReachesTheBackBuffer) {
     LayerRecord* layer = Make();
     ASSERT_NE(layer, nullptr);
