@@ -13,6 +13,7 @@
 #include "threading/RecursiveLock.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -215,6 +216,17 @@ TEST(WindowCallsQueue, KeepsOrderAndRunsOnTheWindowsThread) {
     TestHostWindow host(64, 64);
     std::vector<DWORD> threads;
     std::vector<int> order;
+    // The window's thread is kept busy until the last call below: free, it would run the
+    // queue as soon as the lock is left, and that call would then find nothing queued.
+    HANDLE busy = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        host.Invoke([&] {
+            SetEvent(busy);
+            WaitForSingleObject(done, INFINITE);
+        });
+    });
+    WaitForSingleObject(busy, INFINITE);
     EXPECT_TRUE(WindowCalls::Run(host.Window(), [&] { order.push_back(0); }));
     RootLayerLock.Enter();
     EXPECT_FALSE(WindowCalls::MayWaitFor(host.Window()));
@@ -232,6 +244,10 @@ TEST(WindowCallsQueue, KeepsOrderAndRunsOnTheWindowsThread) {
     RootLayerLock.Leave();
     // Work queued before runs before work that could have run at once.
     EXPECT_FALSE(WindowCalls::Run(host.Window(), [&] { order.push_back(4); }));
+    SetEvent(done);
+    holder.join();
+    CloseHandle(busy);
+    CloseHandle(done);
     host.Invoke([] { NotifyFrameBuffer(); });
     EXPECT_FALSE(WindowCalls::Pending());
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), order);
