@@ -208,7 +208,8 @@ bool FrameBufferDirect3D::BeginDraw() {
     const RECT m = mappedRect;
     const bool unscaled = m.right - m.left == frameWidth && m.bottom - m.top == frameHeight;
     SetScreenMatrix(unscaled ? 0.5f : 0.0f);
-    if (!device)
+    // A device waiting for its reset takes nothing but the reset.
+    if (!device || deviceLost_)
         return false;
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     inScene_ = SUCCEEDED(device->BeginScene());
@@ -225,7 +226,7 @@ bool FrameBufferDirect3D::BeginDraw() {
 
 bool FrameBufferDirect3D::RenewDraw() {
     SetScreenMatrix(0.5f);
-    return true;
+    return !deviceLost_;
 }
 
 bool FrameBufferDirect3D::EndDraw() {
@@ -235,6 +236,8 @@ bool FrameBufferDirect3D::EndDraw() {
         device->EndScene();
         inScene_ = false;
     }
+    if (deviceLost_)
+        return false;
     if (backBuffer)
         device->SetRenderTarget(0, backBuffer);
     return true;
@@ -293,7 +296,7 @@ bool FrameBufferDirect3D::OnDeviceLost() {
     // Once per loss: the layers gave up their resources already.
     if (layersReleased_)
         return true;
-    if (device && backBuffer)
+    if (device && backBuffer && !deviceLost_)
         device->SetRenderTarget(0, backBuffer);
     Layers().ResetLayers();
     if (sprite)
@@ -345,7 +348,7 @@ bool FrameBufferDirect3D::OnDeviceReset(int width, int height) {
 }
 
 bool FrameBufferDirect3D::ReleaseSurfaces() {
-    if (device && backBuffer)
+    if (device && backBuffer && !deviceLost_)
         device->SetRenderTarget(0, backBuffer);
     if (LayerRecord* root = rootLayer) {
         rootLayer = nullptr;

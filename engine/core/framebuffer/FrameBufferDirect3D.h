@@ -21,6 +21,7 @@ public:
     // On the window's thread: resets a device that can be reset, once per call. False while
     // the device is lost or the reset failed; the next failed present asks again.
     bool Notify() override;
+    // False, with nothing asked of the device, while it waits for its reset.
     bool BeginDraw() override;
     bool RenewDraw() override;
     bool EndDraw() override;

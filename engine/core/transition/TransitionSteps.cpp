@@ -49,8 +49,9 @@ void StepTransition(TransitionLayers& layers) {
     const TransitionState::Frame state = TheTransitionState.Advance();
     if (!state.active)
         return;
-    if (state.started && layers.snapshot) {
-        RenewDrawFrameBuffer();
+    // A frame buffer that can't be drawn on now (a device waiting for its reset) gets no
+    // stencil clears or layer draws; the transition's time runs on.
+    if (state.started && layers.snapshot && RenewDrawFrameBuffer()) {
         if (const TransitionEffect effect = FindTransitionEffect(state.type)) {
             TransitionCanvas canvas = CurrentTransitionCanvas(layers);
             effect(canvas, layers.snapshot, 0, 0, state.phase, state.type);

@@ -5,9 +5,13 @@
 
 #include "BrackwenDisplay.h"
 #include "BrackwenSettings.h"
+#include "BrackwenTransition.h"
 #include "direct3d/Direct3DCreate.h"
 #include "display/DisplayState.h"
 #include "state/EngineState.h"
+#include "threading/LockGuard.h"
+#include "transition/TransitionState.h"
+#include "transition/TransitionSteps.h"
 
 #include <algorithm>
 
@@ -186,6 +190,48 @@ TEST_F(DeviceLossTest, ResourceHeldOverAResetLeavesTheDeviceLostWithoutHanging) 
     EXPECT_EQ(1, UpdateFrameBuffer());
     EXPECT_EQ(1, ChangeWindowMode(0));
     EXPECT_FALSE(fb->DeviceLost());
+}
+
+uint32_t TransitionClock() {
+    static uint32_t now = 0;
+    return now += 100;
+}
+
+// While a reset has failed, the device is asked only whether it can be reset and to reset:
+// a frame, a stencil transition's step and releasing the frame buffer draw nothing on it.
+TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
+    FrameBufferDirect3D* fb = Created();
+    ASSERT_NE(nullptr, fb);
+    TransitionLayers transition;
+    TheTransitionState.SetClock(TransitionClock);
+    SetTransitionType(1);
+    BeginTransition(100000);
+    TakeTransitionSnapshot(transition, 1280, 720);
+    ASSERT_NE(nullptr, transition.snapshot);
+
+    Script().cooperativeLevel = D3DERR_DEVICELOST;
+    int result = -1;
+    host.Invoke([&] { result = NotifyFrameBuffer(); });
+    Script().drawCalls = 0;
+    Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
+    Script().resets = {D3DERR_INVALIDCALL};
+    host.Invoke([&] { result = NotifyFrameBuffer(); });
+    EXPECT_EQ(0, result);
+    ASSERT_TRUE(fb->DeviceLost());
+
+    // The frame buffer's own part of a frame (the border bands are the layer module's draws).
+    {
+        LockGuard guard(RootLayerLock);
+        EXPECT_FALSE(fb->BeginDraw());
+        StepTransition(transition);
+        EXPECT_FALSE(fb->EndDraw());
+    }
+    EXPECT_EQ(0, UpdateFrameBuffer());
+    ReleaseTransitionLayers(transition);
+    TheTransitionState.Reset();
+    TheTransitionState.SetClock(nullptr);
+    EXPECT_EQ(1, ReleaseFrameBuffer());
+    EXPECT_EQ(0, Script().drawCalls);
 }
 
 enum class Failure { NoDirect3D, NoDevice, NoCaps, NoTextureSize, NoLayerModule };

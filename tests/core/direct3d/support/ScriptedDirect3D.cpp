@@ -31,6 +31,27 @@ public:
         }
         return real_->Reset(parameters);
     }
+    HRESULT STDMETHODCALLTYPE Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                                    float z, DWORD stencil) override {
+        ++Script().drawCalls;
+        return real_->Clear(count, rects, flags, color, z, stencil);
+    }
+    HRESULT STDMETHODCALLTYPE BeginScene() override {
+        ++Script().drawCalls;
+        return real_->BeginScene();
+    }
+    HRESULT STDMETHODCALLTYPE EndScene() override {
+        ++Script().drawCalls;
+        return real_->EndScene();
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD index, IDirect3DSurface9* target) override {
+        ++Script().drawCalls;
+        return real_->SetRenderTarget(index, target);
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+        ++Script().drawCalls;
+        return real_->SetRenderState(state, value);
+    }
 };
 
 class ScriptedDirect3D final : public ForwardingDirect3D {
