@@ -244,8 +244,29 @@ TEST(FrameOrder, EachStepInItsPlaceWithTheLockWhereItBelongs) {
         steps += step + " ";
         last = step;
     }
-    const std::string frame = "BeginDraw+ UpdateFrame+ band+ EndDraw+ probe+ Update+ ";
-    EXPECT_EQ(frame + frame + frame, steps);
+    // The probe runs when the lock is free while the loop waits for its slot: between a
+    // frame's EndDraw and its Update. A frame that overran its slot (the first one may) leaves
+    // no wait, and its probe then gets in during the next one; so the frames are checked
+    // without the probes, and each probe for its place.
+    std::string frames;
+    std::string previous;
+    int probes = 0;
+    for (size_t at = 0; at < steps.size();) {
+        const size_t end = steps.find(' ', at);
+        const std::string step = steps.substr(at, end - at);
+        at = end + 1;
+        if (step == "probe+") {
+            ++probes;
+            EXPECT_TRUE(previous == "EndDraw+" || previous == "probe+")
+                << "the lock was taken after " << previous << " in " << steps;
+        } else {
+            frames += step + " ";
+        }
+        previous = step;
+    }
+    const std::string frame = "BeginDraw+ UpdateFrame+ band+ EndDraw+ Update+ ";
+    EXPECT_EQ(frame + frame + frame, frames);
+    EXPECT_GE(probes, 1) << "the lock was never free between a frame's end and its present";
 
     host.Invoke([] { TerminateScripter(); });
     TerminateDesplay();
