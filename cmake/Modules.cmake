@@ -11,9 +11,10 @@ endfunction()
 # A test executable: GoogleTest, run under Wine from the runtime folder, always with a time-out.
 #   brackwen_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds] [DEPENDS target ...]
 #                     [FULL_SCREEN])
-# FULL_SCREEN: the test takes a Direct3D device to full screen. Two such processes on one
-# display take the foreground from each other and make each other's device resets fail, so
-# they run one at a time.
+# FULL_SCREEN: the test takes a Direct3D device to full screen. All tests share one desktop
+# and so one foreground window (one Wine prefix): any other test that shows a window takes the
+# foreground, which minimises a full-screen device's window and loses the device, and two
+# full-screen tests make each other's resets fail. Such a test runs alone.
 function(brackwen_add_test name)
   cmake_parse_arguments(T "FULL_SCREEN" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -28,7 +29,7 @@ function(brackwen_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${BRACKWEN_RUNTIME_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_FULL_SCREEN)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK direct3d_full_screen)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
 
