@@ -214,7 +214,8 @@ TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
     host.Invoke([&] { result = NotifyFrameBuffer(); });
     Script().drawCalls = 0;
     Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
-    Script().resets = {D3DERR_INVALIDCALL};
+    // Every reset fails, also those of the notifications that the failed presents post.
+    Script().onReset = [] { Script().resets.assign(1, D3DERR_INVALIDCALL); };
     host.Invoke([&] { result = NotifyFrameBuffer(); });
     EXPECT_EQ(0, result);
     ASSERT_TRUE(fb->DeviceLost());
