@@ -96,7 +96,7 @@ TEST_F(DeviceLossTest, FailedResetIsTriedOncePerNotification) {
     ASSERT_NE(nullptr, fb);
     const int layers = TheEngineState.layerManager.AllLive();
     Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
-    Script().resets = {D3DERR_INVALIDCALL, D3DERR_INVALIDCALL};
+    Script().resets = {D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL};
     int result = -1;
     host.Invoke([&] { result = NotifyFrameBuffer(); });
     EXPECT_EQ(0, result);
@@ -107,7 +107,11 @@ TEST_F(DeviceLossTest, FailedResetIsTriedOncePerNotification) {
     host.Invoke([&] { result = NotifyFrameBuffer(); });
     EXPECT_EQ(0, result);
     EXPECT_EQ(2, Script().resetCalls);
+    // The failed present posts a notification, which tries again.
+    const int notified = host.NotifyCount();
     EXPECT_EQ(0, UpdateFrameBuffer());
+    EXPECT_TRUE(WaitForNotify(notified));
+    EXPECT_EQ(3, Script().resetCalls);
 
     Script().onReset = [] {
         NoteReset();
@@ -115,8 +119,8 @@ TEST_F(DeviceLossTest, FailedResetIsTriedOncePerNotification) {
     };
     host.Invoke([&] { result = NotifyFrameBuffer(); });
     EXPECT_EQ(1, result);
-    EXPECT_EQ(3, Script().resetCalls);
-    EXPECT_EQ(std::string(layers, 'R') + "DDD" + std::string(layers, 'S'), TakeEvents());
+    EXPECT_EQ(4, Script().resetCalls);
+    EXPECT_EQ(std::string(layers, 'R') + "DDDD" + std::string(layers, 'S'), TakeEvents());
     EXPECT_FALSE(fb->DeviceLost());
     ASSERT_EQ(1, BeginDrawFrameBuffer());
     ASSERT_EQ(1, EndDrawFrameBuffer());
