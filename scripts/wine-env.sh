@@ -17,14 +17,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
 fi
 # The prefix's settings, applied once per prefix (the marker names their version):
-# the Japanese UI font mapped onto IPA Gothic, and windows that no window manager handles
-# (with none on the virtual display, hiding a managed window waits two seconds for it).
-marker="$WINEPREFIX/.brackwen-settings-2"
+# the Japanese UI font mapped onto IPA Gothic, windows that no window manager handles
+# (with none on the virtual display, hiding a managed window waits two seconds for it), and
+# no crash dialog: a program that crashes prints its backtrace and ends instead of waiting for
+# a click nobody makes.
+marker="$WINEPREFIX/.brackwen-settings-3"
 if [ ! -f "$marker" ]; then
   reg="$build/prefix-settings.reg"
   printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
     '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' '"ＭＳ ゴシック"="IPAGothic"' '' \
     '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' '' \
     | iconv -f UTF-8 -t UTF-16 > "$reg"
   wine regedit "$reg" >/dev/null 2>&1 && touch "$marker"
 fi

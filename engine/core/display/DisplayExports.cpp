@@ -231,7 +231,7 @@ int BRACKWEN_CALL NotifyFrameBuffer(void) {
     DisplayState& s = TheDisplayState;
     // Held throughout so the frame buffer stays while it is changed; the frame thread reads
     // the rectangles while it draws.
-    LockGuard guard(RootLayerLock);
+    WindowThreadLock guard;
     // Window work that the frame thread could not wait for, between two frames.
     WindowCalls::RunQueued();
     // The program may be answering a display change.

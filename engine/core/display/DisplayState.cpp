@@ -30,6 +30,34 @@ void DeleteFrameBuffer() {
     delete frameBuffer;
 }
 
+namespace {
+std::atomic<int> windowThreadsWaiting{0};
+// Long enough for a woken thread to be scheduled on a loaded machine; a window's thread
+// that holds on longer is waited for on the lock itself.
+constexpr DWORD LetInMilliseconds = 50;
+} // namespace
+
+WindowThreadLock::WindowThreadLock() {
+    ++windowThreadsWaiting;
+    RootLayerLock.Enter();
+    --windowThreadsWaiting;
+}
+
+WindowThreadLock::~WindowThreadLock() {
+    RootLayerLock.Leave();
+}
+
+void LetWindowThreadIn() {
+    if (windowThreadsWaiting.load() == 0)
+        return;
+    const DWORD start = GetTickCount();
+    for (int round = 0; windowThreadsWaiting.load() > 0; ++round) {
+        if (GetTickCount() - start > LetInMilliseconds)
+            return;
+        Sleep(round < 16 ? 0 : 1);
+    }
+}
+
 bool CurrentThreadHoldsRootLayerLock() {
     const DWORD self = GetCurrentThreadId();
     if (RootLayerLock.Count() > 0 && RootLayerLock.Owner() == static_cast<int32_t>(self))

@@ -44,6 +44,19 @@ std::recursive_mutex& FrameBufferAccess();
 // Whether the calling thread holds RootLayerLock, through the engine or directly.
 bool CurrentThreadHoldsRootLayerLock();
 
+// RootLayerLock is not fair: a frame loop that releases it and takes it again at once (a
+// frame longer than its slot leaves no pause) would keep the window's thread out for good.
+// The window's thread takes it through WindowThreadLock, and the frame loop calls
+// LetWindowThreadIn where it has let it go, so that a waiting window's thread goes first.
+class WindowThreadLock {
+public:
+    WindowThreadLock();
+    ~WindowThreadLock();
+    WindowThreadLock(const WindowThreadLock&) = delete;
+    WindowThreadLock& operator=(const WindowThreadLock&) = delete;
+};
+void LetWindowThreadIn();
+
 // Deletes the frame buffer with its border layer (first, since the frame buffer made it)
 // and clears every value that named them. Takes RootLayerLock.
 void DeleteFrameBuffer();

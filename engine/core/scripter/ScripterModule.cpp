@@ -132,6 +132,7 @@ void ScripterModule::Run() {
     steps.SetUpOverlay();
 
     while (KeepRunning()) {
+        LetWindowThreadIn();
         try {
             DrawFrame(*this, steps);
         } catch (...) {
@@ -140,6 +141,7 @@ void ScripterModule::Run() {
             RequestStop();
         }
         WaitForNextFrame(TheEngineState.frameStatistics);
+        LetWindowThreadIn();
         UpdateFrameBuffer();
     }
 

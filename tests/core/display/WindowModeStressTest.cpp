@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int Switches = 40;
+constexpr int Switches = 60;
 // A switch waits for the frame in progress and for Wine's window system; on a loaded machine
 // that can take seconds, a hang never ends.
-constexpr DWORD SwitchTimeout = 30000;
+constexpr DWORD SwitchTimeout = 20000;
 // What TestHostWindow runs when it receives it: a std::function behind lParam.
 constexpr UINT HostWork = WM_APP + 1;
 
@@ -132,6 +132,37 @@ TEST(WindowModeStress, SwitchesWhileFramesRunAndInputArrives) {
     ASSERT_TRUE(RunOnWindow(
         host.Window(), [] { TerminateScripter(); }, SwitchTimeout));
     EXPECT_EQ(1u, recording::Calls("script", "Terminate").size());
+    TerminateDesplay();
+}
+
+// Frames that take longer than their slot leave no pause between releasing RootLayerLock and
+// taking it again: the window's thread, waiting for it in NotifyFrameBuffer, must still get in.
+void Overrun(int) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 6) {
+    }
+}
+
+TEST(WindowModeStress, TheWindowsThreadGetsTheLockWhileFramesOverrun) {
+    Watchdog watchdog{60000, "window's thread against overrunning frames"};
+    TestHostWindow host(320, 200);
+    recording::Reset();
+    recording::Behaviour().onUpdateFrame = &Overrun;
+    SetScripterModule(L"RecordingScript.dll");
+    SetSoundModule(L"RecordingSound.dll");
+    InitializeDesplay(host.Window(), 1);
+    SetWindowMode(0);
+    SetFrameSize(320, 200);
+    SetMaxFPS(1000);
+    int started = 0;
+    host.Invoke([&] { started = InitializeScripter(0); });
+    ASSERT_EQ(1, started);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(RunOnWindow(
+            host.Window(), [] { NotifyFrameBuffer(); }, 2000))
+            << i;
+    ASSERT_TRUE(RunOnWindow(
+        host.Window(), [] { TerminateScripter(); }, SwitchTimeout));
     TerminateDesplay();
 }
 

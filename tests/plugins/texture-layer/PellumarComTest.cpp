@@ -38,6 +38,24 @@ TEST(PellumarCom, WhatTheModuleStartedItEndsWhenFreed) {
     EXPECT_EQ(S_OK, AfterLoadAndFree(COINIT_MULTITHREADED, false));
 }
 
+TEST(PellumarCom, AThreadThatFreesWhatAnotherLoadedKeepsItsOwnCom) {
+    HMODULE module = nullptr;
+    std::thread([&] { module = LoadLibraryW(L"plugin\\Pellumar.dll"); }).join();
+    ASSERT_NE(nullptr, module);
+    HRESULT again = E_FAIL;
+    std::thread([&] {
+        const HRESULT entered = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        FreeLibrary(module);
+        // Still initialised: only the thread that loaded the module had COM started by it.
+        again = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(again))
+            CoUninitialize();
+        if (SUCCEEDED(entered))
+            CoUninitialize();
+    }).join();
+    EXPECT_EQ(S_FALSE, again);
+}
+
 // Loaded by someone who never handed it a manager: layers exist, and nothing draws.
 TEST(PellumarWithoutManager, LayersAnswerZeroAndDrawNothing) {
     HMODULE module = LoadLibraryW(L"plugin\\Pellumar.dll");
