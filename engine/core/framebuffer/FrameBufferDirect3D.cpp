@@ -296,7 +296,9 @@ bool FrameBufferDirect3D::OnDeviceLost() {
     // Once per loss: the layers gave up their resources already.
     if (layersReleased_)
         return true;
-    if (device && backBuffer && !deviceLost_)
+    // No reset has failed yet, so the device takes the call; a render target a layer bound
+    // in the frames since the loss would otherwise outlive its texture and block the reset.
+    if (device && backBuffer)
         device->SetRenderTarget(0, backBuffer);
     Layers().ResetLayers();
     if (sprite)
