@@ -26,6 +26,10 @@ void CopyRowsBottomUp(const LayerRowLock& lock, int32_t width, int32_t height, u
     }
 }
 
+void ReportOtherFormat(const wchar_t* operation) {
+    ReportImageFailure(operation, "the layer's pixels are not 32-bit and cannot be saved");
+}
+
 bool WriteAll(StreamHandle* stream, const void* bytes, uint32_t size) {
     return stream->Write(stream, bytes, size) == size;
 }
@@ -46,8 +50,7 @@ bool SaveBmp(LayerRecord* layer, StreamHandle* stream) {
         // Under "Lock" when the layer asks for one; a lock the script holds stays open.
         const LayerRowLock lock(layer);
         if (lock.OtherFormat()) {
-            ReportImageFailure(L"SaveImageLayerToStream",
-                               "the layer's pixels are not 32-bit and cannot be saved");
+            ReportOtherFormat(L"SaveImageLayerToStream");
             return false;
         }
         CopyRowsBottomUp(lock, width, height, pixels.get());
@@ -79,6 +82,13 @@ extern "C" int32_t BRACKWEN_CALL SaveImageLayer(LayerRecord* layer, const wchar_
         // Checked before the file is opened, which would empty it.
         if (!LayerBmpSizeFits(LayerGetWidth(layer), LayerGetHeight(layer)))
             return 0;
+        // Held over the write, so that rows the file cannot take are found before opening the
+        // file empties it; the save below uses this lock and leaves it to be ended here.
+        const LayerRowLock lock(layer);
+        if (lock.OtherFormat()) {
+            ReportOtherFormat(L"SaveImageLayer");
+            return 0;
+        }
         StreamHandle* stream = OpenStream(path, OpenWrite);
         if (!stream)
             return 0;

@@ -110,6 +110,24 @@ TEST_F(TextureLayerRowsTest, RowsOfA16BitDisplayFormatAreLeftAlone) {
     ASSERT_EQ(1u, messages.size());
     EXPECT_NE(std::wstring::npos, messages[0].find(L"SaveImageLayerToStream"));
 
+    // Nor is a file of that name emptied.
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, folder));
+    const std::wstring path = std::wstring(folder) + L"texture_layer_rows_kept.bmp";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, "kept", 4, &written, nullptr);
+    CloseHandle(file);
+    messages.clear();
+    EXPECT_EQ(0, SaveImageLayer(layer.Get(), path.c_str()));
+    EXPECT_EQ(1u, messages.size());
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(4u, data.nFileSizeLow);
+    DeleteFileW(path.c_str());
+
     ScriptLock lock(layer);
     int32_t pitch = 0;
     D3DFORMAT format = D3DFMT_UNKNOWN;
