@@ -164,14 +164,8 @@ bool FrameBufferDirect3D::CreateSurfaces(int width, int height) {
 }
 
 bool FrameBufferDirect3D::Create(HWND target, int width, int height) {
-    if (!IsWindow(target))
+    if (!BindWindow(target, width, height))
         return false;
-    window = target;
-    clientWidth = width;
-    clientHeight = height;
-    clientRect = {0, 0, width, height};
-    mappedRect = clientRect;
-    frameRect = {0, 0, frameWidth, frameHeight};
     wchar_t previousModule[TextSetting::Capacity];
     wcsncpy(previousModule, TheEngineSettings.layerModule.Get(), TextSetting::Capacity - 1);
     previousModule[TextSetting::Capacity - 1] = L'\0';
