@@ -22,6 +22,18 @@ LayerRecord* FrameBuffer::GetRootLayer() {
     return rootLayer;
 }
 
+bool FrameBuffer::BindWindow(HWND target, int width, int height) {
+    if (!IsWindow(target))
+        return false;
+    window = target;
+    clientWidth = width;
+    clientHeight = height;
+    clientRect = {0, 0, width, height};
+    mappedRect = clientRect;
+    frameRect = {0, 0, frameWidth, frameHeight};
+    return true;
+}
+
 bool FrameBuffer::UpdateLayout(bool move) {
     const int mode = windowMode;
     if (mode != 0 && mode != 1)

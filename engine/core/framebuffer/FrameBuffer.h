@@ -39,6 +39,9 @@ public:
     bool ApplyWindowStyle(int mode);
     // Client and mapped rectangles for the current modes; moves the window when asked.
     bool UpdateLayout(bool move);
+    // The first step of every kind's Create: the window, its client size and the rectangles
+    // before any layout. False, binding nothing, when the window does not exist.
+    bool BindWindow(HWND target, int width, int height);
 
     // The lock of presenting, device loss and mode switches (after RootLayerLock).
     RecursiveLock& Lock() { return lock_; }

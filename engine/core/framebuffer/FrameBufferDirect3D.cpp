@@ -164,14 +164,8 @@ bool FrameBufferDirect3D::CreateSurfaces(int width, int height) {
 }
 
 bool FrameBufferDirect3D::Create(HWND target, int width, int height) {
-    if (!IsWindow(target))
+    if (!BindWindow(target, width, height))
         return false;
-    window = target;
-    clientWidth = width;
-    clientHeight = height;
-    clientRect = {0, 0, width, height};
-    mappedRect = clientRect;
-    frameRect = {0, 0, frameWidth, frameHeight};
     wchar_t previousModule[TextSetting::Capacity];
     wcsncpy(previousModule, TheEngineSettings.layerModule.Get(), TextSetting::Capacity - 1);
     previousModule[TextSetting::Capacity - 1] = L'\0';
@@ -296,7 +290,9 @@ bool FrameBufferDirect3D::OnDeviceLost() {
     // Once per loss: the layers gave up their resources already.
     if (layersReleased_)
         return true;
-    if (device && backBuffer && !deviceLost_)
+    // No reset has failed yet, so the device takes the call; a render target a layer bound
+    // in the frames since the loss would otherwise outlive its texture and block the reset.
+    if (device && backBuffer)
         device->SetRenderTarget(0, backBuffer);
     Layers().ResetLayers();
     if (sprite)

@@ -21,14 +21,8 @@ FrameBufferGDI::~FrameBufferGDI() {
 
 bool FrameBufferGDI::Create(HWND target, int width, int height) {
     // Without a window the present would paint the whole screen (GetDC of null).
-    if (!IsWindow(target))
+    if (!BindWindow(target, width, height))
         return false;
-    window = target;
-    clientWidth = width;
-    clientHeight = height;
-    clientRect = {0, 0, width, height};
-    mappedRect = clientRect;
-    frameRect = {0, 0, frameWidth, frameHeight};
     UpdateLayout(true);
     ApplyWindowStyle(windowMode);
     if (!rootLayer)

@@ -2,7 +2,7 @@
 #include "BrackwenImage.h"
 #include "image/ImageReport.h"
 #include "image/LayerBmp.h"
-#include "layer/LayerCalls.h"
+#include "layer/LayerRows.h"
 
 #include <cstring>
 #include <exception>
@@ -11,32 +11,23 @@
 
 namespace {
 
-// Copies the layer's rows bottom-up into pixels, under "Lock" when the layer asks for one.
-// Rows the layer does not give are zero.
-void CopyRowsBottomUp(LayerRecord* layer, int32_t width, int32_t height, uint8_t* pixels) {
-    int32_t pitch = 0, format = 0;
-    const bool locked = LayerInvoke(layer, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
-                                    reinterpret_cast<intptr_t>(&format)) != 0;
-    struct Unlock {
-        LayerRecord* layer;
-        bool locked;
-        ~Unlock() {
-            if (locked)
-                LayerInvoke(layer, LAYER_COMMAND_UNLOCK);
-        }
-    } unlock{layer, locked};
-
-    auto rows =
-        reinterpret_cast<uint32_t* const*>(LayerInvoke(layer, LAYER_COMMAND_GET_LINE_BUFFER));
+// Copies the rows of a held layer bottom-up into pixels; rows the layer does not give are zero.
+void CopyRowsBottomUp(const LayerRowLock& lock, int32_t width, int32_t height, uint8_t* pixels) {
+    uint32_t* const* rows = lock.Rows();
     const size_t rowBytes = static_cast<size_t>(width) * 4u;
+    const size_t rowsBytes = static_cast<size_t>(lock.Width() < width ? lock.Width() : width) * 4u;
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* to = pixels + static_cast<size_t>(y) * rowBytes;
-        const uint32_t* row = rows ? rows[height - 1 - y] : nullptr;
+        const int32_t from = height - 1 - y;
+        const uint32_t* row = rows && from < lock.Height() ? rows[from] : nullptr;
+        std::memset(to, 0, rowBytes);
         if (row)
-            std::memcpy(to, row, rowBytes);
-        else
-            std::memset(to, 0, rowBytes);
+            std::memcpy(to, row, rowsBytes);
     }
+}
+
+void ReportOtherFormat(const wchar_t* operation) {
+    ReportImageFailure(operation, "the layer's pixels are not 32-bit and cannot be saved");
 }
 
 bool WriteAll(StreamHandle* stream, const void* bytes, uint32_t size) {
@@ -55,7 +46,15 @@ bool SaveBmp(LayerRecord* layer, StreamHandle* stream) {
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]);
     if (!pixels)
         return false;
-    CopyRowsBottomUp(layer, width, height, pixels.get());
+    {
+        // Under "Lock" when the layer asks for one; a lock the script holds stays open.
+        const LayerRowLock lock(layer);
+        if (lock.OtherFormat()) {
+            ReportOtherFormat(L"SaveImageLayerToStream");
+            return false;
+        }
+        CopyRowsBottomUp(lock, width, height, pixels.get());
+    }
 
     return WriteAll(stream, headers, 14) && WriteAll(stream, headers + 14, 40) &&
            WriteAll(stream, pixels.get(), pixelBytes);
@@ -83,6 +82,13 @@ extern "C" int32_t BRACKWEN_CALL SaveImageLayer(LayerRecord* layer, const wchar_
         // Checked before the file is opened, which would empty it.
         if (!LayerBmpSizeFits(LayerGetWidth(layer), LayerGetHeight(layer)))
             return 0;
+        // Held over the write, so that rows the file cannot take are found before opening the
+        // file empties it; the save below uses this lock and leaves it to be ended here.
+        const LayerRowLock lock(layer);
+        if (lock.OtherFormat()) {
+            ReportOtherFormat(L"SaveImageLayer");
+            return 0;
+        }
         StreamHandle* stream = OpenStream(path, OpenWrite);
         if (!stream)
             return 0;

@@ -3,6 +3,7 @@
 #include "layer/DefaultLayerBlend.h"
 #include "layer/DefaultLayerRecord.h"
 #include "layer/LayerCalls.h"
+#include "layer/LayerRows.h"
 
 #include <cstring>
 #include <cwchar>
@@ -329,16 +330,16 @@ int32_t BRACKWEN_CALL Draw(LayerRecord* layer, LayerRecord* dst, int32_t dx, int
         // The blend works on the rows directly: what GDI still has queued must land first.
         GdiFlush();
         LayerRecord* mask = src->maskLayer;
+        const LayerRows sourceRows = LayerGetRows(layer);
+        const LayerRows maskRows = LayerGetRows(mask);
+        const LayerRows destinationRows = LayerGetRows(dst);
+        // Rows that are not 32-bit pixels (a 16-bit texture layer's) are not blended.
+        if (sourceRows.otherFormat || maskRows.otherFormat || destinationRows.otherFormat)
+            break;
         const RuleMaskSurfaces surfaces = {
-            reinterpret_cast<uint32_t* const*>(LayerInvoke(layer, LAYER_COMMAND_GET_LINE_BUFFER)),
-            src->width,
-            src->height,
-            reinterpret_cast<uint32_t* const*>(LayerInvoke(mask, LAYER_COMMAND_GET_LINE_BUFFER)),
-            LayerGetWidth(mask),
-            LayerGetHeight(mask),
-            reinterpret_cast<uint32_t* const*>(LayerInvoke(dst, LAYER_COMMAND_GET_LINE_BUFFER)),
-            LayerGetWidth(dst),
-            LayerGetHeight(dst)};
+            sourceRows.rows,      src->width,          src->height,
+            maskRows.rows,        LayerGetWidth(mask), LayerGetHeight(mask),
+            destinationRows.rows, LayerGetWidth(dst),  LayerGetHeight(dst)};
         result = mask && RuleMaskBlend(surfaces, src->alpha, dx, dy, dw, dh) ? 1 : 0;
         break;
     }

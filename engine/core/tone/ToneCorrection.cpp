@@ -1,5 +1,5 @@
 #include "BrackwenImage.h"
-#include "layer/LayerCalls.h"
+#include "layer/LayerRows.h"
 #include "tone/HsvConversion.h"
 
 // The shifts are summed in double as the conversions compute (see HsvConversion.cpp).
@@ -31,25 +31,13 @@ extern "C" int32_t BRACKWEN_CALL ToneCorrectionLayer(LayerRecord* layer, float h
                                                      float saturation, float value) {
     if (!layer)
         return 0;
-    bool locked = false;
     try {
-        const int32_t width = LayerGetWidth(layer);
-        const int32_t height = LayerGetHeight(layer);
-        int32_t pitch = 0, format = 0;
-        locked = LayerInvoke(layer, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
-                             reinterpret_cast<intptr_t>(&format)) != 0;
-        auto rows =
-            reinterpret_cast<uint32_t* const*>(LayerInvoke(layer, LAYER_COMMAND_GET_LINE_BUFFER));
-        if (rows)
-            ShiftRows(rows, width, height, hue, saturation, value);
+        const LayerRowLock lock(layer);
+        // Rows that are not 32-bit pixels are left as they are.
+        if (lock.Rows())
+            ShiftRows(lock.Rows(), lock.Width(), lock.Height(), hue, saturation, value);
     } catch (...) {
-        // The pass stops; a locked layer is still unlocked below, so it stays usable.
-    }
-    if (locked) {
-        try {
-            LayerInvoke(layer, LAYER_COMMAND_UNLOCK);
-        } catch (...) {
-        }
+        // The pass stops; a lock taken for it has been ended, so the layer stays usable.
     }
     return 0;
 }

@@ -213,16 +213,13 @@ TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
     TakeTransitionSnapshot(transition, 1280, 720);
     ASSERT_NE(nullptr, transition.snapshot);
 
-    Script().cooperativeLevel = D3DERR_DEVICELOST;
-    int result = -1;
-    host.Invoke([&] { result = NotifyFrameBuffer(); });
-    Script().drawCalls = 0;
     Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
-    // Every reset fails, also those of the notifications that the failed presents post.
-    Script().onReset = [] { Script().resets.assign(1, D3DERR_INVALIDCALL); };
+    Script().resets = {D3DERR_INVALIDCALL, D3DERR_INVALIDCALL};
+    int result = -1;
     host.Invoke([&] { result = NotifyFrameBuffer(); });
     EXPECT_EQ(0, result);
     ASSERT_TRUE(fb->DeviceLost());
+    Script().drawCalls = 0;
 
     // The frame buffer's own part of a frame (the border bands are the layer module's draws).
     {
@@ -231,7 +228,12 @@ TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
         StepTransition(transition);
         EXPECT_FALSE(fb->EndDraw());
     }
+    // The failed present asks the window, whose reset fails again.
+    const int notified = host.NotifyCount();
     EXPECT_EQ(0, UpdateFrameBuffer());
+    EXPECT_TRUE(WaitForNotify(notified));
+    EXPECT_EQ(2, Script().resetCalls);
+    EXPECT_TRUE(fb->DeviceLost());
     ReleaseTransitionLayers(transition);
     TheTransitionState.Reset();
     TheTransitionState.SetClock(nullptr);

@@ -106,6 +106,60 @@ TEST(SaveImageLayerToStream, ALayerWithoutRowsSavesZeroPixelsOfTheRightSize) {
     EXPECT_EQ(0, layer.Count(L"Unlock"));
 }
 
+TEST(SaveImageLayerToStream, ALockTheScriptHoldsIsUsedAndLeftOpen) {
+    ScriptedLayer layer(1, 1);
+    layer.openLockWidth = 1;
+    layer.openLockHeight = 1;
+    layer.At(0, 0) = 0x80123456u;
+    ScriptedStream stream;
+    ASSERT_EQ(1, SaveImageLayerToStream(layer.Record(), stream.Handle()));
+    EXPECT_EQ((std::vector<std::wstring>{L"GetLineBuffer"}), layer.commands);
+    ASSERT_EQ(58u, stream.bytes.size());
+    EXPECT_EQ((std::vector<uint8_t>{0x56, 0x34, 0x12, 0x80}),
+              std::vector<uint8_t>(stream.bytes.begin() + 54, stream.bytes.end()));
+}
+
+TEST(SaveImageLayerToStream, ReadsNoMoreThanTheOpenLockAndZeroesTheRest) {
+    ScriptedLayer layer(2, 2);
+    layer.openLockWidth = 1;
+    layer.openLockHeight = 1;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            layer.At(x, y) = 0xFF010203u;
+    ScriptedStream stream;
+    ASSERT_EQ(1, SaveImageLayerToStream(layer.Record(), stream.Handle()));
+    ASSERT_EQ(54u + 16u, stream.bytes.size());
+    // Bottom-up: the file's second row is the layer's first.
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 3, 2, 1, 0xFF, 0, 0, 0, 0}),
+              std::vector<uint8_t>(stream.bytes.begin() + 54, stream.bytes.end()));
+}
+
+TEST(SaveImageLayerToStream, RowsThatAreNot32BitAreNotSaved) {
+    CaughtMessages caught;
+    for (int32_t format : {26 /* A4R4G4B4 */, 23 /* R5G6B5 */, 24 /* X1R5G5B5 */}) {
+        ScriptedLayer layer(4, 2);
+        layer.rowFormat = format;
+        ScriptedStream stream;
+        EXPECT_EQ(0, SaveImageLayerToStream(layer.Record(), stream.Handle())) << format;
+        EXPECT_EQ(0, stream.writes) << format;
+        EXPECT_EQ(1, layer.Count(L"Unlock")) << format;
+    }
+    ASSERT_EQ(3u, messages.size());
+    EXPECT_NE(std::wstring::npos, messages[0].find(L"SaveImageLayerToStream"));
+}
+
+TEST(SaveImageLayerToStream, RowsIn32BitFormatsAreSaved) {
+    for (int32_t format : {21 /* A8R8G8B8 */, 22 /* X8R8G8B8 */}) {
+        ScriptedLayer layer(1, 1);
+        layer.rowFormat = format;
+        layer.At(0, 0) = 0x01020304u;
+        ScriptedStream stream;
+        ASSERT_EQ(1, SaveImageLayerToStream(layer.Record(), stream.Handle())) << format;
+        EXPECT_EQ((std::vector<uint8_t>{4, 3, 2, 1}),
+                  std::vector<uint8_t>(stream.bytes.begin() + 54, stream.bytes.end()));
+    }
+}
+
 struct BadSize {
     int width, height;
 };

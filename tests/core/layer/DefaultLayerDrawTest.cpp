@@ -1,4 +1,5 @@
 // The built-in layer's Draw: copy, alpha and rule-mask modes, pixel by pixel.
+#include "ScriptedLayer.h"
 #include "layer/DefaultLayer.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,24 @@ TEST(DefaultLayerMask, WithoutAFittingMaskNothingIsBlended) {
     src->SetMaskLayer(src.get(), small.get());
     EXPECT_EQ(Draw(src.get(), dst.get(), 0, 0, 4, 4, 0, 0, 4, 4), 0);
     EXPECT_EQ(At(dst.get(), 2, 2), MaskDestination);
+}
+
+// A mask whose rows are 16-bit pixels (a texture layer's on a 16-bit format) is not read as
+// 32-bit rows; the 32-bit formats are.
+TEST(DefaultLayerMask, AMaskWhoseRowsAreNot32BitIsNotBlended) {
+    for (int32_t format : {26 /* A4R4G4B4 */, 23 /* R5G6B5 */, 24 /* X1R5G5B5 */, 21, 22}) {
+        const bool blends = format == 21 || format == 22;
+        LayerPtr src = NewLayer(4, 2, BlendMask);
+        LayerPtr dst = NewLayer(4, 2, BlendCopy);
+        ScriptedLayer mask(4, 2);
+        mask.rowFormat = format;
+        Fill(src.get(), MaskSource);
+        Fill(dst.get(), MaskDestination);
+        src->SetMaskLayer(src.get(), mask.Record());
+        EXPECT_EQ(Draw(src.get(), dst.get(), 0, 0, 4, 2, 0, 0, 4, 2), blends ? 1 : 0) << format;
+        EXPECT_EQ(At(dst.get(), 3, 1), blends ? S : D) << format;
+        src->SetMaskLayer(src.get(), nullptr);
+    }
 }
 
 } // namespace

@@ -165,4 +165,51 @@ TEST(ToneCorrection, ExceptionFromTheLayerStaysInsideAndTheLayerIsUnlocked) {
     EXPECT_EQ(1, layer.Count(L"Unlock"));
 }
 
+TEST(ToneCorrection, ALockTheScriptHoldsIsUsedAndLeftOpen) {
+    ScriptedLayer layer(2, 2);
+    layer.openLockWidth = 2;
+    layer.openLockHeight = 2;
+    layer.At(1, 1) = Rgb(255, 0, 0);
+    EXPECT_EQ(0, ToneCorrectionLayer(layer.Record(), 120, 0, 0));
+    EXPECT_EQ(Rgb(0, 255, 0), layer.At(1, 1));
+    EXPECT_EQ((std::vector<std::wstring>{L"GetLineBuffer"}), layer.commands);
+}
+
+TEST(ToneCorrection, OnlyTheRowsOfTheOpenLockAreShifted) {
+    ScriptedLayer layer(2, 2);
+    layer.openLockWidth = 1;
+    layer.openLockHeight = 1;
+    layer.At(0, 0) = layer.At(1, 0) = layer.At(0, 1) = Rgb(255, 0, 0);
+    ToneCorrectionLayer(layer.Record(), 120, 0, 0);
+    EXPECT_EQ(Rgb(0, 255, 0), layer.At(0, 0));
+    EXPECT_EQ(Rgb(255, 0, 0), layer.At(1, 0));
+    EXPECT_EQ(Rgb(255, 0, 0), layer.At(0, 1));
+}
+
+// D3DFMT_ values: rows in the 32-bit formats are shifted, rows in any other are left.
+struct FormatCase {
+    int32_t format;
+    bool shifted;
+};
+class ToneFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ToneFormatTest, ShiftsOnly32BitRowsAndUnlocks) {
+    ScriptedLayer layer(1, 1);
+    layer.rowFormat = GetParam().format;
+    layer.At(0, 0) = Rgb(255, 0, 0);
+    EXPECT_EQ(0, ToneCorrectionLayer(layer.Record(), 120, 0, 0));
+    EXPECT_EQ(GetParam().shifted ? Rgb(0, 255, 0) : Rgb(255, 0, 0), layer.At(0, 0));
+    EXPECT_EQ(1, layer.Count(L"Unlock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ToneFormatTest,
+                         ::testing::Values(FormatCase{21, true},  // A8R8G8B8
+                                           FormatCase{22, true},  // X8R8G8B8
+                                           FormatCase{26, false}, // A4R4G4B4
+                                           FormatCase{23, false}, // R5G6B5
+                                           FormatCase{24, false}, // X1R5G5B5
+                                           FormatCase{50, false}, // L8
+                                           FormatCase{113, false} // A16B16G16R16F
+                                           ));
+
 } // namespace

@@ -23,10 +23,17 @@ struct ScriptedLayer {
     bool throwsOnRows = false;
     intptr_t setImageResult = 0;
     intptr_t movieResult = 0;
+    // A lock the script already holds, as "GetLockSize" reports it (0 by 0: none).
+    int32_t openLockWidth = 0;
+    int32_t openLockHeight = 0;
+    // The pixel format "GetLineBuffer" reports through its second out-argument; 0 leaves it.
+    int32_t rowFormat = 0;
     // Filled into the layer by "SetSurfaceType" 4, as a texture layer copies the back buffer.
     uint32_t backBufferColour = 0;
 
+    // Commands that change the layer; "GetLockSize" only asks and is counted apart.
     std::vector<std::wstring> commands;
+    int lockSizeQueries = 0;
     std::vector<intptr_t> secondArguments;
     int creates = 0;
 
@@ -69,6 +76,14 @@ private:
                                          intptr_t b) {
         ScriptedLayer* self = Of(l);
         const std::wstring name = command;
+        if (name == LAYER_COMMAND_GET_LOCK_SIZE) {
+            ++self->lockSizeQueries;
+            if (!self->openLockWidth || !self->openLockHeight)
+                return 0;
+            *reinterpret_cast<int32_t*>(a) = self->openLockWidth;
+            *reinterpret_cast<int32_t*>(b) = self->openLockHeight;
+            return 1;
+        }
         self->commands.push_back(name);
         self->secondArguments.push_back(b);
         if (name == LAYER_COMMAND_LOCK)
@@ -76,6 +91,8 @@ private:
         if (name == LAYER_COMMAND_GET_LINE_BUFFER) {
             if (self->throwsOnRows)
                 throw std::runtime_error("rows unavailable");
+            if (self->rowFormat && b)
+                *reinterpret_cast<int32_t*>(b) = self->rowFormat;
             return self->givesRows && !self->rows.empty()
                        ? reinterpret_cast<intptr_t>(self->rows.data())
                        : 0;
