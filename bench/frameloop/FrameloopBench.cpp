@@ -5,6 +5,7 @@
 
 #include "Brackwen.h"
 #include "BenchShared.h"
+#include "BenchWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,35 +17,6 @@ namespace {
 constexpr int Width = 1280;
 constexpr int Height = 720;
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    switch (message) {
-    case WM_USER:
-        NotifyFrameBuffer();
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, w, l);
-    }
-}
-
-HWND MakeWindow() {
-    WNDCLASSW c = {};
-    c.lpfnWndProc = &Procedure;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.lpszClassName = L"FrameloopBench";
-    RegisterClassW(&c);
-    RECT r = {0, 0, Width, Height};
-    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    HWND window =
-        CreateWindowExW(0, c.lpszClassName, L"bench", style | WS_VISIBLE, 0, 0, r.right - r.left,
-                        r.bottom - r.top, nullptr, nullptr, c.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
-
 // One run of the real engine; the frame starts land in run.frameStarts.
 void RunEngine(BenchRun& run, unsigned fps) {
     SetMaxFPS(fps);
@@ -52,11 +24,7 @@ void RunEngine(BenchRun& run, unsigned fps) {
         std::printf("InitializeScripter failed\n");
         return;
     }
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    RunBenchMessageLoop();
     TerminateScripter();
 }
 
@@ -122,7 +90,7 @@ constexpr int WarmUpFrames = 10;
 
 int main() {
     timeBeginPeriod(1);
-    HWND window = MakeWindow();
+    HWND window = MakeBenchWindow(L"FrameloopBench", Width, Height);
     SetScripterModule(L"BenchScript.dll");
     SetSoundModule(L"NoSound.dll");
     SetPluginPath(L"./plugin/");
