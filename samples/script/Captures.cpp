@@ -39,8 +39,8 @@ void Captures::AfterDraw(LayerRecord* root) {
     if (!requested_)
         return;
     requested_ = false;
-    direct_ = IsBuiltInLayer(root);
-    if (!direct_) {
+    // The built-in layer under GDI buffering holds the frame itself and is saved as it is.
+    if (!IsBuiltInLayer(root)) {
         GetFrameImage();
         return;
     }

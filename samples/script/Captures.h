@@ -20,7 +20,4 @@ public:
 private:
     std::wstring pending_;
     bool requested_ = false;
-    // Whether the root layer holds the frame itself (the built-in layer under GDI buffering),
-    // so that it can be saved as it is.
-    bool direct_ = false;
 };
