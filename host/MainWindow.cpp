@@ -25,13 +25,6 @@ void OnDeactivate(HWND window) {
     if (GetWindowMode() == FullScreen && GetBufferingMode() == BufferingGDI)
         ShowWindow(window, SW_MINIMIZE);
 }
-
-int LowWord(LPARAM value) {
-    return static_cast<int>(static_cast<unsigned>(value) & 0xFFFF);
-}
-int HighWord(LPARAM value) {
-    return static_cast<int>((static_cast<unsigned>(value) >> 16) & 0xFFFF);
-}
 } // namespace
 
 ATOM RegisterMainWindowClass() {
@@ -115,17 +108,17 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // No beep for Alt+Enter.
         return 0;
     case WM_MOUSEMOVE:
-        MouseMove(LowWord(lParam), HighWord(lParam));
+        MouseMove(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        MouseDown(static_cast<int>(wParam), LowWord(lParam), HighWord(lParam));
+        MouseDown(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-        MouseUp(static_cast<int>(wParam), LowWord(lParam), HighWord(lParam));
+        MouseUp(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_MOUSEWHEEL:
         MouseWheel(static_cast<short>(HIWORD(wParam)));
