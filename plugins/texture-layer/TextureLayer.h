@@ -18,7 +18,10 @@ intptr_t BRACKWEN_CALL Invoke(LayerRecord* layer, const wchar_t* command, intptr
 // template keep the table's getters of this module.
 bool HasTextureLayout(const LayerRecord* layer);
 
-// Ends a "Lock" (the row table goes, the texture is unlocked) and deletes the texture.
+// Ends a "Lock": the row table goes and the texture is unlocked.
+void EndLock(TextureLayerRecord* record);
+
+// Ends a "Lock" and deletes the texture.
 void DropTexture(TextureLayerRecord* record);
 // Installs a texture (the old one dropped) and takes its logical size.
 void InstallTexture(TextureLayerRecord* record, d3d9::Texture* texture);

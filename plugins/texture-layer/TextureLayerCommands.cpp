@@ -64,10 +64,7 @@ intptr_t Lock(TextureLayerRecord* record, intptr_t a, intptr_t b) {
 intptr_t Unlock(TextureLayerRecord* record) {
     if (!record->texture)
         return 0;
-    delete[] record->rowTable;
-    record->rowTable = nullptr;
-    record->lockWidth = record->lockHeight = 0;
-    record->texture->UnlockRect();
+    EndLock(record);
     return 1;
 }
 

@@ -219,13 +219,17 @@ bool HasTextureLayout(const LayerRecord* layer) {
            layer->Create == Create;
 }
 
-void DropTexture(TextureLayerRecord* record) {
+void EndLock(TextureLayerRecord* record) {
     delete[] record->rowTable;
     record->rowTable = nullptr;
     record->lockWidth = record->lockHeight = 0;
-    // Unlocked before it goes, and the row table with it, so nothing points into it.
     if (record->texture)
         record->texture->UnlockRect();
+}
+
+void DropTexture(TextureLayerRecord* record) {
+    // Unlocked before it goes, and the row table with it, so nothing points into it.
+    EndLock(record);
     delete record->texture;
     record->texture = nullptr;
 }
