@@ -12,6 +12,8 @@
 #include "state/EngineState.h"
 #include "threading/RecursiveLock.h"
 
+#include "SmallDesktop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,29 +24,6 @@ constexpr int CallFrame = 2;
 constexpr int Frames = 4;
 
 HWND hostWindow = nullptr;
-
-// A desktop of 640 x 480 with that one mode: full screen stays off the real desktop, which
-// other tests share.
-const DisplayEnvironment SmallDesktop = {
-    [](HWND, int& depth, int& width, int& height) {
-        depth = 32;
-        width = 640;
-        height = 480;
-    },
-    [](DWORD index, DEVMODEW* mode) -> BOOL {
-        if (index > 0)
-            return FALSE;
-        mode->dmPelsWidth = 640;
-        mode->dmPelsHeight = 480;
-        mode->dmBitsPerPel = 32;
-        return TRUE;
-    },
-    [](DEVMODEW*, DWORD) -> LONG { return DISP_CHANGE_SUCCESSFUL; },
-    [](int index) { return index == SM_CXSCREEN ? 640 : 480; },
-    [](HWND, int& width, int& height) {
-        width = 640;
-        height = 480;
-    }};
 
 // Threads blocked on RootLayerLock: the critical section counts every entry and every waiter.
 LONG Waiters() {

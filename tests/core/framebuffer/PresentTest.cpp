@@ -9,6 +9,7 @@
 #include "state/EngineState.h"
 
 #include "ClientPixels.h"
+#include "SmallDesktop.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -173,29 +174,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, PresentedBandsTest,
 
 namespace {
 
-// A desktop of 640 x 480 with one mode: full screen with EnlargeFit maps the 320 x 200 frame
-// onto (0, 40, 640, 440), bands of 40 above and below.
-const DisplayEnvironment SmallDesktop = {
-    [](HWND, int& depth, int& width, int& height) {
-        depth = 32;
-        width = 640;
-        height = 480;
-    },
-    [](DWORD index, DEVMODEW* mode) -> BOOL {
-        if (index > 0)
-            return FALSE;
-        mode->dmPelsWidth = 640;
-        mode->dmPelsHeight = 480;
-        mode->dmBitsPerPel = 32;
-        return TRUE;
-    },
-    [](DEVMODEW*, DWORD) -> LONG { return DISP_CHANGE_SUCCESSFUL; },
-    [](int index) { return index == SM_CXSCREEN ? 640 : 480; },
-    [](HWND, int& width, int& height) {
-        width = 640;
-        height = 480;
-    }};
-
 void FillClient(HWND window, COLORREF colour) {
     HDC dc = GetDC(window);
     HBRUSH brush = CreateSolidBrush(colour);
@@ -205,6 +183,8 @@ void FillClient(HWND window, COLORREF colour) {
     ReleaseDC(window, dc);
 }
 
+// On SmallDesktop, full screen with EnlargeFit maps the 320 x 200 frame onto (0, 40, 640, 440),
+// bands of 40 above and below.
 TEST_F(PresentTest, FullScreenStretchesTheFrameAndPaintsTheMarginsTwice) {
     SetDisplayEnvironment(&SmallDesktop);
     SetWindowMode(1);

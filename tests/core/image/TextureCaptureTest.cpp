@@ -1,9 +1,9 @@
 // The frame capture end to end under Direct3D: the texture layer copies the back buffer
 // ("SetSurfaceType" 4), the capture writes it as a BMP and loads it into the root, and the
 // root then holds the pixels the window showed.
+#include "ChannelDistance.h"
 #include "Direct3DFrames.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -66,14 +66,6 @@ void __cdecl Frame(int frame) {
         seen.window.push_back(WindowPixel(window, p.first, p.second));
     }
     root->Invoke(root, LAYER_COMMAND_UNLOCK, 0, 0);
-}
-
-int Distance(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                       static_cast<int>((b >> shift) & 0xFF)));
-    return most;
 }
 
 TEST(TextureFrameCapture, TheRootReceivesThePresentedFrame) {

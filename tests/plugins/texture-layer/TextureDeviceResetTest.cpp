@@ -1,9 +1,9 @@
 // Texture layers over the device resets of window-mode switches on the engine's Direct3D
 // frame buffer: render targets come back from their mirrors, managed textures keep
 // themselves, and nothing of the module stays in the default pool to make a reset fail.
+#include "ChannelDistance.h"
 #include "Direct3DFrames.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,14 +77,6 @@ void __cdecl Frame(int frame) {
             *layer = nullptr;
         }
     }
-}
-
-int Distance(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                       static_cast<int>((b >> shift) & 0xFF)));
-    return most;
 }
 
 TEST(TextureDeviceReset, LayersSurviveWindowModeSwitches) {

@@ -1,8 +1,8 @@
 // Texture layers drawn onto the root of the engine's Direct3D frame buffer: the engine hands
 // Pellumar its manager, the frame transform places the quads, and the back buffer shows them.
+#include "ChannelDistance.h"
 #include "Direct3DFrames.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,14 +12,6 @@ using namespace texturetest;
 constexpr int FrameWidth = 320;
 constexpr int FrameHeight = 200;
 constexpr int Frames = 3;
-
-int Distance(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                       static_cast<int>((b >> shift) & 0xFF)));
-    return most;
-}
 
 LayerRecord* Filled(int w, int h, uint32_t colour) {
     LayerRecord* layer = CreateLayer(L"Pellumar", 0, 0, w, h);

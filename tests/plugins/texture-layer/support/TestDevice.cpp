@@ -1,6 +1,5 @@
 #include "TestDevice.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace texturetest {
@@ -233,16 +232,6 @@ std::vector<uint32_t> ReadBackBuffer() {
         copy->Release();
     back->Release();
     return pixels;
-}
-
-int Distance(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d =
-            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        most = d > most ? d : most;
-    }
-    return most;
 }
 
 } // namespace texturetest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BrackwenD3d9.h"
+#include "ChannelDistance.h"
 
 #include <cstdint>
 #include <map>
@@ -64,8 +65,5 @@ template <typename Draw> std::vector<uint32_t> Render(D3DCOLOR clear, Draw draw)
     EndFrame();
     return ReadBackBuffer();
 }
-
-// Channel distance, for blended pixels.
-int Distance(uint32_t a, uint32_t b);
 
 } // namespace texturetest
