@@ -6,6 +6,7 @@
 // time from CreateFrameBuffer to the first presented frame against device creation to first
 // present.
 #include "BenchClock.h"
+#include "BenchWindow.h"
 #include "BrackwenDisplay.h"
 #include "BrackwenLayer.h"
 #include "BrackwenSettings.h"
@@ -30,39 +31,6 @@ constexpr int TimedFrames = 8;
 constexpr int Rounds = 5;
 
 HWND window = nullptr;
-
-LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_USER) {
-        NotifyFrameBuffer();
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, w, l);
-}
-
-void Pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-HWND MakeWindow() {
-    WNDCLASSW cls = {};
-    cls.lpfnWndProc = Procedure;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"BrackwenDirect3DBench";
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    RegisterClassW(&cls);
-    RECT r = {0, 0, Width, Height};
-    AdjustWindowRectEx(&r, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
-    HWND hwnd = CreateWindowExW(0, cls.lpszClassName, L"direct3d bench",
-                                WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0,
-                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, cls.hInstance,
-                                nullptr);
-    Pump();
-    return hwnd;
-}
 
 // Where quad i of each kind goes, the same for both sides.
 POINT FullAt(int i) {
@@ -117,7 +85,7 @@ void EngineFrame(const EngineScene& scene) {
     }
     EndDrawFrameBuffer();
     UpdateFrameBuffer();
-    Pump();
+    PumpBenchMessages();
 }
 
 // --- the plain program --------------------------------------------------------------------
@@ -238,7 +206,7 @@ void PlainFrame(const PlainScene& scene) {
     }
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    Pump();
+    PumpBenchMessages();
 }
 
 void ReleasePlain(PlainScene& scene) {
@@ -265,7 +233,8 @@ template <typename Frame> double FramesPerSecond(Frame frame) {
 int main() {
     const bool real = GetFileAttributesW(L"../plugin/Pellumar.dll") != INVALID_FILE_ATTRIBUTES;
     SetPluginPath(real ? L"../plugin/" : L"../plugin-fake/");
-    window = MakeWindow();
+    window = MakeBenchWindow(L"BrackwenDirect3DBench", Width, Height);
+    PumpBenchMessages();
     double engineFps = 0, plainFps = 0, engineFirst = 1e300, plainFirst = 1e300;
     for (int round = 0; round < Rounds; ++round) {
         const double first = EngineFirstPresent();
@@ -279,7 +248,7 @@ int main() {
         DestroyLayer(engine.full);
         DestroyLayer(engine.small);
         TerminateDesplay();
-        Pump();
+        PumpBenchMessages();
 
         PlainScene plain;
         const double plainStart = PlainFirstPresent(plain);
@@ -292,7 +261,7 @@ int main() {
         plain.small = FilledTexture(plain.device, SmallSize, SmallSize, 0xFFE0A020);
         plainFps = std::max(plainFps, FramesPerSecond([&] { PlainFrame(plain); }));
         ReleasePlain(plain);
-        Pump();
+        PumpBenchMessages();
     }
     std::printf("direct3d: layer module %s\n",
                 real ? "Pellumar (plug-in folder)" : "stand-in of the tests (plugin-fake)");

@@ -67,9 +67,7 @@ double PlainLoopFps(HWND window, int draws, double seconds) {
         ReleaseDC(window, target);
         ValidateRect(window, nullptr);
         ++frames;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
+        PumpBenchMessages();
     }
     return frames * 1000.0 / (BenchNowMs() - begin);
 }

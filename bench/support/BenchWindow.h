@@ -37,6 +37,15 @@ inline HWND MakeBenchWindow(const wchar_t* className, int width, int height) {
     return window;
 }
 
+// Handles the messages waiting, for benchmarks that draw between them.
+inline void PumpBenchMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 // Runs the program's message loop until the engine's WM_DESTROY ends it.
 inline void RunBenchMessageLoop() {
     MSG message;
