@@ -1,16 +1,8 @@
 #include "display/DisplayState.h"
 
-#include "display/DesktopSize.h"
-#include "state/EngineModule.h"
-
 #include "display/EngineLayers.h"
 #include "framebuffer/FrameBuffer.h"
 #include "threading/LockGuard.h"
-
-DisplayState::~DisplayState() {
-    if (!EngineProcessExiting())
-        DesktopSize::StopWatching();
-}
 
 std::recursive_mutex& FrameBufferAccess() {
     static std::recursive_mutex access;

@@ -11,9 +11,6 @@ struct LayerRecord;
 // The display exports' process-wide state. The frame thread reads the frame buffer and
 // the layers while the program's thread may replace them: both do so holding RootLayerLock.
 struct DisplayState {
-    // An unload by FreeLibrary without TerminateDesplay takes the window hook away with it,
-    // so that no message of the program's thread reaches the unloaded code.
-    ~DisplayState();
 
     std::atomic<HWND> window{nullptr};
     std::atomic<FrameBuffer*> frameBuffer{nullptr};
