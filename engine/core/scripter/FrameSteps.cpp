@@ -5,6 +5,7 @@
 #include "image/FrameCapture.h"
 #include "layer/LayerCalls.h"
 #include "settings/EngineSettings.h"
+#include "state/BuiltInLayerFill.h"
 #include "state/EngineState.h"
 #include "transition/TransitionSteps.h"
 
@@ -14,19 +15,27 @@ void FrameSteps::SetUpOverlay() {
     overlayLayer = CreateEngineLayer(0, 0, TheEngineSettings.debugInfoWidth.load(),
                                      TheEngineSettings.debugInfoHeight.load());
     InvokeLayer(overlayLayer, LAYER_COMMAND_SET_SURFACE_TYPE, SurfaceTexture, 0);
+    overlayBuiltIn = IsBuiltInLayer(overlayLayer);
+    overlayFills.Drop();
 }
 void FrameSteps::TearDownOverlay() {
     DestroyEngineLayer(overlayLayer);
     overlayLayer = nullptr;
+    overlayFills.Drop();
     TheEngineState.debugText.Clear();
 }
 void FrameSteps::TearDownTransition() {
     ReleaseTransitionLayers(transition);
 }
-// Every frame, shown or not.
+// Every frame, shown or not. A built-in layer gets the pixels the GDI+ fill would give when
+// the overlay is next drawn: filling it through GDI+ cost most of a frame under the GDI
+// frame buffer, shown or not.
 void FrameSteps::FillOverlayBackground() {
-    if (overlayLayer)
-        FillEngineLayer(overlayLayer, nullptr, TheEngineSettings.debugInfoBackColor.load());
+    const uint32_t colour = TheEngineSettings.debugInfoBackColor.load();
+    if (overlayBuiltIn)
+        overlayFills.Add(colour);
+    else if (overlayLayer)
+        FillEngineLayer(overlayLayer, nullptr, colour);
 }
 bool FrameSteps::TransitionRequested() {
     return TransitionActive();
@@ -35,7 +44,12 @@ void FrameSteps::StepTransition() {
     ::StepTransition(transition);
 }
 void FrameSteps::DrawOverlay() {
-    if (!overlayLayer || !TheEngineState.DrawDebugInfo(overlayLayer))
+    // Hidden, DrawDebugInfo draws nothing: the layer's fills wait.
+    if (!overlayLayer || !TheEngineState.debugFlags[EngineState::DebugShown].load())
+        return;
+    if (overlayBuiltIn)
+        overlayFills.ApplyTo(overlayLayer);
+    if (!TheEngineState.DrawDebugInfo(overlayLayer))
         return;
     LayerRecord* root = TheDisplayState.rootLayer;
     if (!root || LayerGetVisible(overlayLayer) == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/BuiltInLayerFill.h"
 #include "transition/TransitionLayers.h"
 
 struct LayerRecord;
@@ -11,6 +12,10 @@ struct FrameSteps {
     int frameWidth = 0;
     int frameHeight = 0;
     LayerRecord* overlayLayer = nullptr;
+    // A built-in overlay layer is only looked at when the overlay is drawn: its fills wait
+    // for that.
+    bool overlayBuiltIn = false;
+    DeferredFill overlayFills;
     TransitionLayers transition;
 
     // Once when the run begins, and once when it ends.
