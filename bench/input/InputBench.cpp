@@ -8,7 +8,7 @@
 
 #include "BenchWindow.h"
 #include "Brackwen.h"
-#include "InputShared.h"
+#include "BenchShared.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,58 +50,51 @@ std::vector<double> Handler(const std::atomic<bool>& stop) {
 int main() {
     timeBeginPeriod(1);
     HWND window = MakeBenchWindow(L"InputBench", Width, Height);
-    SetScripterModule(L"InputScript.dll");
+    SetScripterModule(L"BenchScript.dll");
     SetSoundModule(L"NoSound.dll");
     SetPluginPath(L"./plugin/");
 
-    const struct {
-        int mode;
-        const wchar_t* layerModule;
-        const char* name;
-    } buffers[] = {{1, L"", "GDI"}, {3, L"Pellumar", "Direct3D"}};
-    for (const auto& buffer : buffers) {
-        SetLayerModule(buffer.layerModule);
-        InitializeDesplay(window, buffer.mode);
-        SetEnlargeMode(1);
-        SetWindowMode(0);
-        SetFrameSize(Width, Height);
+    std::vector<double> starts(BenchRun::MaxFrames);
+    for (const BenchFrameBuffer& buffer : BenchFrameBuffers) {
+        OpenBenchFrameBuffer(window, buffer, Width, Height);
         SetMaxFPS(MaxFps);
-        static InputRun run;
-        run = InputRun();
+        BenchRun run;
+        run.frameStarts = starts.data();
         run.seconds = 10;
-        run.frameWork = FrameWorkMs;
+        run.workMs = FrameWorkMs;
         std::atomic<bool> stop{false};
         std::vector<double> waits;
-        std::thread handler;
+        bool ran = false;
         if (InitializeScripter(reinterpret_cast<intptr_t>(&run))) {
-            handler = std::thread([&] { waits = Handler(stop); });
+            ran = true;
+            std::thread handler([&] { waits = Handler(stop); });
             RunBenchMessageLoop();
             stop = true;
             handler.join();
             TerminateScripter();
         }
         TerminateDesplay();
-        if (!run.started || run.frames < 10 || waits.empty()) {
+        if (!ran || run.frames < 10 || waits.empty()) {
             std::printf("%-8s frame buffer: could not run here\n", buffer.name);
             continue;
         }
         std::vector<double> frames;
         for (int k = 1; k < run.frames; ++k)
-            frames.push_back(run.frameStarts[k] - run.frameStarts[k - 1]);
+            frames.push_back(starts[k] - starts[k - 1]);
         std::sort(frames.begin(), frames.end());
         std::sort(waits.begin(), waits.end());
         const double frame = At(frames, 0.5);
         const double goal = 1.1 * frame + 2;
         const double p99 = At(waits, 0.99);
         std::printf("%-8s frame buffer, %u FPS wanted, every frame overrunning (%.0f ms of work), "
-                    "%zu waits in %d frames:\n"
+                    "%u waits in %d frames:\n"
                     "  median frame %.2f ms (baseline; p99 %.2f ms, slot %.2f ms)\n"
                     "  wait p50 %.2f ms, p99 %.2f ms, max %.2f ms\n"
                     "  p99 / (1.1 x frame + 2 ms) %.3f (goal <= 1), max / (3 frames) %.3f "
                     "(goal <= 1)\n",
-                    buffer.name, MaxFps, FrameWorkMs, waits.size(), run.frames, frame,
-                    At(frames, 0.99), 1000.0 / MaxFps, At(waits, 0.5), p99, waits.back(),
-                    p99 / goal, waits.back() / (3 * frame));
+                    buffer.name, MaxFps, FrameWorkMs, static_cast<unsigned>(waits.size()),
+                    run.frames, frame, At(frames, 0.99), 1000.0 / MaxFps, At(waits, 0.5), p99,
+                    waits.back(), p99 / goal, waits.back() / (3 * frame));
     }
     timeEndPeriod(1);
     return 0;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "BrackwenDisplay.h"
+#include "BrackwenSettings.h"
 
 inline LRESULT CALLBACK BenchWindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
@@ -53,4 +54,23 @@ inline void RunBenchMessageLoop() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+}
+
+// The frame buffers a benchmark can run under here: GDI with the built-in layer, and
+// Direct3D with the texture layer module.
+struct BenchFrameBuffer {
+    int mode;
+    const wchar_t* layerModule;
+    const char* name;
+};
+constexpr BenchFrameBuffer BenchFrameBuffers[] = {{1, L"", "GDI"}, {3, L"Pellumar", "Direct3D"}};
+
+// Opens one on the window, windowed, showing a frame of width x height one to one.
+inline void OpenBenchFrameBuffer(HWND window, const BenchFrameBuffer& buffer, int width,
+                                 int height) {
+    SetLayerModule(buffer.layerModule);
+    InitializeDesplay(window, buffer.mode);
+    SetEnlargeMode(1);
+    SetWindowMode(0);
+    SetFrameSize(width, height);
 }
