@@ -89,8 +89,8 @@ TEST_F(DeviceLossTest, LostDeviceIsResetOnceItCanBe) {
 }
 
 // A reset that fails is tried once per notification, logged with its reason, and leaves the
-// device lost; "Reset" reaches the layers once for the whole loss and "Restore" only after
-// the reset that worked.
+// device lost; "Reset" reaches the layers before every try (a layer made between two tries
+// gives up its device resources too) and "Restore" only after the reset that worked.
 TEST_F(DeviceLossTest, FailedResetIsTriedOncePerNotification) {
     FrameBufferDirect3D* fb = Created();
     ASSERT_NE(nullptr, fb);
@@ -120,7 +120,10 @@ TEST_F(DeviceLossTest, FailedResetIsTriedOncePerNotification) {
     host.Invoke([&] { result = NotifyFrameBuffer(); });
     EXPECT_EQ(1, result);
     EXPECT_EQ(4, Script().resetCalls);
-    EXPECT_EQ(std::string(layers, 'R') + "DDDD" + std::string(layers, 'S'), TakeEvents());
+    std::string tries;
+    for (int attempt = 0; attempt < 4; ++attempt)
+        tries += std::string(layers, 'R') + "D";
+    EXPECT_EQ(tries + std::string(layers, 'S'), TakeEvents());
     EXPECT_FALSE(fb->DeviceLost());
     ASSERT_EQ(1, BeginDrawFrameBuffer());
     ASSERT_EQ(1, EndDrawFrameBuffer());
