@@ -244,6 +244,50 @@ TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
     EXPECT_EQ(0, Script().drawCalls);
 }
 
+// The bands around the frame are drawn only in a frame that is drawn: not after a failed
+// reset, not by a frame begun before a loss that came meanwhile, not without BeginDraw. The
+// stand-in module draws whatever it is asked to, so only the display's own test keeps the bands
+// off.
+TEST_F(DeviceLossTest, BandsAreDrawnOnlyInAFrameThatIsDrawn) {
+    FrameBufferDirect3D* fb = Created();
+    ASSERT_NE(nullptr, fb);
+    // A 1280 x 720 frame on the 1920 x 1080 screen has bands on all four sides.
+    int before = Fake().draws;
+    ASSERT_EQ(1, BeginDrawFrameBuffer());
+    ASSERT_EQ(1, EndDrawFrameBuffer());
+    EXPECT_EQ(before + 4, Fake().draws);
+    EXPECT_EQ(1, UpdateFrameBuffer());
+    // Nor without a frame begun: there is no scene to draw them in.
+    before = Fake().draws;
+    EndDrawFrameBuffer();
+    EXPECT_EQ(before, Fake().draws);
+
+    for (bool begunBeforeTheLoss : {true, false}) {
+        SCOPED_TRACE(begunBeforeTheLoss ? "begun before the loss" : "begun during the loss");
+        if (begunBeforeTheLoss)
+            ASSERT_EQ(1, BeginDrawFrameBuffer());
+        Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
+        Script().resets = {D3DERR_INVALIDCALL};
+        int result = -1;
+        host.Invoke([&] { result = NotifyFrameBuffer(); });
+        EXPECT_EQ(0, result);
+        ASSERT_TRUE(fb->DeviceLost());
+        if (!begunBeforeTheLoss)
+            EXPECT_EQ(0, BeginDrawFrameBuffer());
+        before = Fake().draws;
+        EXPECT_EQ(0, EndDrawFrameBuffer());
+        EXPECT_EQ(before, Fake().draws);
+
+        Script().onReset = [] {
+            NoteReset();
+            Script().cooperativeLevel.reset();
+        };
+        Notify();
+        ASSERT_FALSE(fb->DeviceLost());
+        Script().onReset = NoteReset;
+    }
+}
+
 enum class Failure { NoDirect3D, NoDevice, NoCaps, NoTextureSize, NoLayerModule };
 
 struct CreationCase {
