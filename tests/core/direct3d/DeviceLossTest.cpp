@@ -2,15 +2,14 @@
 // of the real ones (Wine loses no device by itself), and the one loss Wine does produce: a
 // default-pool resource left over a reset.
 #include "Direct3DFixture.h"
+#include "SnapshotTransition.h"
 
 #include "BrackwenDisplay.h"
 #include "BrackwenSettings.h"
-#include "BrackwenTransition.h"
 #include "direct3d/Direct3DCreate.h"
 #include "display/DisplayState.h"
 #include "state/EngineState.h"
 #include "threading/LockGuard.h"
-#include "transition/TransitionState.h"
 #include "transition/TransitionSteps.h"
 
 #include <algorithm>
@@ -199,21 +198,13 @@ TEST_F(DeviceLossTest, ResourceHeldOverAResetLeavesTheDeviceLostWithoutHanging) 
     EXPECT_FALSE(fb->DeviceLost());
 }
 
-uint32_t TransitionClock() {
-    static uint32_t now = 0;
-    return now += 100;
-}
-
 // While a reset has failed, the device is asked only whether it can be reset and to reset:
 // a frame, a stencil transition's step and releasing the frame buffer draw nothing on it.
 TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
     FrameBufferDirect3D* fb = Created();
     ASSERT_NE(nullptr, fb);
     TransitionLayers transition;
-    TheTransitionState.SetClock(TransitionClock);
-    SetTransitionType(1);
-    BeginTransition(100000);
-    TakeTransitionSnapshot(transition, 1280, 720);
+    BeginSnapshotTransition(transition, 1280, 720);
     ASSERT_NE(nullptr, transition.snapshot);
 
     Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
@@ -237,9 +228,7 @@ TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
     EXPECT_TRUE(WaitForNotify(notified));
     EXPECT_EQ(2, Script().resetCalls);
     EXPECT_TRUE(fb->DeviceLost());
-    ReleaseTransitionLayers(transition);
-    TheTransitionState.Reset();
-    TheTransitionState.SetClock(nullptr);
+    EndSnapshotTransition(transition);
     EXPECT_EQ(1, ReleaseFrameBuffer());
     EXPECT_EQ(0, Script().drawCalls);
 }

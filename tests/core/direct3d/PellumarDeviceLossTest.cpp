@@ -4,18 +4,18 @@
 // itself (a default-pool resource alive over a reset).
 #include "BackBuffer.h"
 #include "Direct3DFixture.h"
+#include "SnapshotTransition.h"
 
 #include "BrackwenDisplay.h"
 #include "BrackwenLayer.h"
 #include "BrackwenScripter.h"
 #include "BrackwenSettings.h"
-#include "BrackwenTransition.h"
 #include "direct3d/Direct3DCreate.h"
 #include "display/DisplayState.h"
 #include "display/WindowCalls.h"
 #include "layer/LayerCalls.h"
 #include "state/EngineState.h"
-#include "transition/TransitionState.h"
+#include "threading/LockGuard.h"
 #include "transition/TransitionSteps.h"
 
 #include <functional>
@@ -76,6 +76,15 @@ protected:
         target = Filled(64, 64, Blue, SurfaceRenderTarget);
         Script().resetCalls = 0;
         return Frame();
+    }
+    // One reset refused: the device waits for the next.
+    void RefuseTheReset() {
+        Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
+        Script().resets = {D3DERR_INVALIDCALL};
+        int result = -1;
+        host.Invoke([&] { result = NotifyFrameBuffer(); });
+        EXPECT_EQ(0, result);
+        EXPECT_TRUE(Frame()->DeviceLost());
     }
     // One frame as the frame loop draws it: the root filled in part, the two layers, the
     // bands of EndDrawFrameBuffer; the back buffer is read before the present.
@@ -205,11 +214,6 @@ TEST_F(PellumarDeviceLossTest, NothingDrawsOnADeviceThatCannotDrawAndTheFrameCom
     }
 }
 
-uint32_t TransitionClock() {
-    static uint32_t now = 0;
-    return now += 100;
-}
-
 // What a script or the frame loop makes while the device waits for its reset: each holds a
 // default-pool texture.
 struct MadeDuringLoss {
@@ -232,15 +236,10 @@ const MadeDuringLoss MadeDuringLossCases[] = {
     {"a transition's starting picture",
      [] {
          auto* transition = new TransitionLayers();
-         TheTransitionState.SetClock(TransitionClock);
-         SetTransitionType(1);
-         BeginTransition(100000);
-         TakeTransitionSnapshot(*transition, 1280, 720);
+         BeginSnapshotTransition(*transition, 1280, 720);
          return std::function<void()>([transition] {
-             ReleaseTransitionLayers(*transition);
+             EndSnapshotTransition(*transition);
              delete transition;
-             TheTransitionState.Reset();
-             TheTransitionState.SetClock(nullptr);
          });
      }},
 };
@@ -252,14 +251,11 @@ TEST_F(PellumarDeviceLossTest, ALayerMadeWhileTheResetWaitsDoesNotKeepTheDeviceL
         SCOPED_TRACE(made.name);
         FrameBufferDirect3D* fb = Created();
         ASSERT_NE(nullptr, fb);
-        Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
-        Script().resets = {D3DERR_INVALIDCALL};
-        int result = -1;
-        host.Invoke([&] { result = NotifyFrameBuffer(); });
-        EXPECT_EQ(0, result);
+        RefuseTheReset();
         ASSERT_TRUE(fb->DeviceLost());
 
         const std::function<void()> destroy = made.make();
+        int result = -1;
         Script().cooperativeLevel.reset();
         Messages().clear();
         host.Invoke([&] { result = NotifyFrameBuffer(); });
@@ -279,6 +275,49 @@ TEST_F(PellumarDeviceLossTest, ALayerMadeWhileTheResetWaitsDoesNotKeepTheDeviceL
         ResetScript();
         SetDirect3DCreate(CreateScriptedDirect3D);
     }
+}
+
+// A transition running over a loss: its step draws nothing while the reset waits, its
+// starting picture (a default-pool copy of the back buffer) does not block the reset, and
+// the steps draw again after it. Releasing the frame buffer during a loss asks nothing of the
+// device either.
+TEST_F(PellumarDeviceLossTest, ATransitionAndAReleaseDuringALossAskNothingOfTheDevice) {
+    FrameBufferDirect3D* fb = Created();
+    ASSERT_NE(nullptr, fb);
+    TransitionLayers transition;
+    BeginSnapshotTransition(transition, 1280, 720);
+    ASSERT_NE(nullptr, transition.snapshot);
+    const auto stepFrame = [&] {
+        LockGuard guard(RootLayerLock);
+        const int begun = BeginDrawFrameBuffer();
+        DrawLayerXY(Root(), picture, 10, 10);
+        StepTransition(transition);
+        return begun + EndDrawFrameBuffer();
+    };
+
+    RefuseTheReset();
+    Script().drawCalls = 0;
+    EXPECT_EQ(0, stepFrame());
+    EXPECT_EQ(0, Script().drawCalls);
+    Script().cooperativeLevel.reset();
+    int result = -1;
+    host.Invoke([&] { result = NotifyFrameBuffer(); });
+    EXPECT_EQ(1, result);
+    EXPECT_FALSE(fb->DeviceLost());
+    EXPECT_EQ(2, stepFrame());
+    EXPECT_GT(Script().drawCalls, 0);
+    EXPECT_EQ(1, UpdateFrameBuffer());
+
+    RefuseTheReset();
+    Script().drawCalls = 0;
+    EndSnapshotTransition(transition);
+    for (LayerRecord** layer : {&picture, &target}) {
+        DestroyLayer(*layer);
+        *layer = nullptr;
+    }
+    EXPECT_EQ(1, ReleaseFrameBuffer());
+    Notify();
+    EXPECT_EQ(0, Script().drawCalls);
 }
 
 // The everyday way into a deferred reset: the script re-creates the frame buffer inside
