@@ -17,19 +17,28 @@ int32_t Size(LayerRecord* layer, LayerGetIntFunction LayerRecord::*slot) {
 TextTarget::TextTarget(LayerRecord* layer) : layer_(layer) {
     int32_t width = 0;
     int32_t height = 0;
-    // A lock the script holds is drawn into and left open: its row table stays valid.
     Invoke(layer_, LAYER_COMMAND_GET_LOCK_SIZE, reinterpret_cast<intptr_t>(&width),
            reinterpret_cast<intptr_t>(&height));
     const bool heldAlready = width > 0 && height > 0;
     int32_t pitch = 0;
     int32_t format = 0;
-    intptr_t bits = Invoke(layer_, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
-                           reinterpret_cast<intptr_t>(&format));
+    intptr_t bits = 0;
+    if (heldAlready) {
+        // A lock the script holds is drawn into through its rows and left open; asking for
+        // it again would only be refused.
+        const auto rows = reinterpret_cast<uint8_t* const*>(
+            Invoke(layer_, LAYER_COMMAND_GET_LINE_BUFFER, reinterpret_cast<intptr_t>(&pitch),
+                   reinterpret_cast<intptr_t>(&format)));
+        bits = rows ? reinterpret_cast<intptr_t>(rows[0]) : 0;
+    } else {
+        bits = Invoke(layer_, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch),
+                      reinterpret_cast<intptr_t>(&format));
+        locked_ = bits != 0;
+    }
     if (!bits) {
         OpenRows();
         return;
     }
-    locked_ = !heldAlready;
     Invoke(layer_, LAYER_COMMAND_GET_LOCK_SIZE, reinterpret_cast<intptr_t>(&width),
            reinterpret_cast<intptr_t>(&height));
     bits_ = reinterpret_cast<uint8_t*>(bits);

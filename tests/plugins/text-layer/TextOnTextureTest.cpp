@@ -2,6 +2,7 @@
 // and the layer drawn onto the root lands in the back buffer. Pellumar gets the tests' manager
 // over a real device before the registry reaches it.
 #include "Brackwen.h"
+#include "ErrorLog.h"
 #include "GlyphReference.h"
 #include "TextLayerCalls.h"
 #include "PellumarModule.h"
@@ -88,11 +89,16 @@ TEST_F(TextOnTextureTest, ACallersLockStaysOpenAcrossTextCommands) {
     ASSERT_NE(bits, 0);
     const intptr_t rows = Call(layer, LAYER_COMMAND_GET_LINE_BUFFER);
     ASSERT_NE(rows, 0);
-    // The text is drawn into the open lock, which stays the caller's: its rows stay valid.
-    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"漢"), 0);
-    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"字"), 1);
-    EXPECT_EQ(Call(layer, LAYER_COMMAND_TEXT_CLEAR), 1);
-    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"あ"), 0);
+    // The text is drawn into the open lock, which stays the caller's: its rows stay valid,
+    // and the texture is never asked for a second lock.
+    {
+        ErrorLog log;
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"漢"), 0);
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"字"), 1);
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_TEXT_CLEAR), 1);
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"あ"), 0);
+        EXPECT_FALSE(log.HasSource(L"Texture::LockRect"));
+    }
     ASSERT_EQ(Call(layer, LAYER_COMMAND_GET_LINE_BUFFER), rows);
     int32_t w = 0, h = 0;
     Call(layer, LAYER_COMMAND_GET_LOCK_SIZE, reinterpret_cast<intptr_t>(&w),
