@@ -175,8 +175,7 @@ uint32_t Font::GetGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, bool gray) {
 namespace {
 
 // One axis of ClipRect: the destination span cut to [0, limit), the source span alike.
-void ClipAxis(int32_t& dstLow, int32_t& dstHigh, int32_t& srcLow, int32_t& srcHigh,
-              int32_t limit) {
+void ClipAxis(int32_t& dstLow, int32_t& dstHigh, int32_t& srcLow, int32_t& srcHigh, int32_t limit) {
     if (dstLow < 0) {
         srcLow -= dstLow;
         dstLow = 0;
@@ -217,6 +216,22 @@ void Font::BlitGray(uint32_t colour, const PixelBox& dst, const PixelBox& src) {
     }
 }
 
+void Font::BlitGrayPremultiplied(uint32_t colour, const PixelBox& dst, const PixelBox& src) {
+    // One pixel per gray level; levels above 64 are full, as in the gray table.
+    uint32_t pixels[65];
+    for (int g = 0; g <= 64; ++g) {
+        const uint32_t alpha = Gray.alpha[g];
+        auto channel = [&](int shift) { return ((colour >> shift & 0xFFu) * alpha + 127) / 255; };
+        pixels[g] = alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+    }
+    for (int32_t j = src.top, y = dst.top; j < src.bottom; ++j, ++y) {
+        const uint8_t* row = src.bits + static_cast<ptrdiff_t>(j) * src.pitch;
+        uint32_t* out = Pixel(dst, dst.left, y);
+        for (int32_t i = src.left; i < src.right; ++i, ++out)
+            *out = pixels[row[i] < 64 ? row[i] : 64];
+    }
+}
+
 void Font::Place(POINT& pen, uint32_t colour, wchar_t ch, bool gray) {
     if (ch == L' ') {
         Move(pen, vertical_, metrics_.tmHeight / 2);
@@ -254,7 +269,9 @@ void Font::Place(POINT& pen, uint32_t colour, wchar_t ch, bool gray) {
                             targetPitch_,
                             targetBits_};
             if (ClipRect(dst, src, targetWidth_, targetHeight_)) {
-                if (gray)
+                if (gray && premultiplied_)
+                    BlitGrayPremultiplied(colour, dst, src);
+                else if (gray)
                     BlitGray(colour, dst, src);
                 else
                     BlitMono(colour, dst, src);

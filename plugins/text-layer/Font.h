@@ -28,6 +28,8 @@ public:
     bool Create(const wchar_t* face, int32_t height, bool italic, bool bold);
     // The locked pixels; glyphs are written only into D3DFMT_A8R8G8B8 targets.
     void SetTarget(void* bits, int32_t pitch, D3DFORMAT format, int32_t width, int32_t height);
+    // Gray glyphs written with their colour premultiplied by their alpha (off at first).
+    void SetPremultiplied(bool premultiplied) { premultiplied_ = premultiplied; }
     // One character at (x, y); advance is the pen's displacement.
     void DrawChar(POINT* advance, int32_t x, int32_t y, uint32_t colour, wchar_t ch);
     void DrawCharGray(POINT* advance, int32_t x, int32_t y, uint32_t colour, wchar_t ch);
@@ -44,6 +46,7 @@ public:
     static bool ClipRect(PixelBox& dst, PixelBox& src, int32_t width, int32_t height);
     static void BlitMono(uint32_t colour, const PixelBox& dst, const PixelBox& src);
     static void BlitGray(uint32_t colour, const PixelBox& dst, const PixelBox& src);
+    static void BlitGrayPremultiplied(uint32_t colour, const PixelBox& dst, const PixelBox& src);
 
     const TEXTMETRICW& Metrics() const { return metrics_; }
     bool IsVertical() const { return vertical_; }
@@ -69,6 +72,7 @@ private:
     size_t glyphCapacity_ = 0;
     bool drawing_ = false;
     bool vertical_ = false;
+    bool premultiplied_ = false;
     uint8_t* targetBits_ = nullptr;
     int32_t targetPitch_ = 0;
     D3DFORMAT targetFormat_ = D3DFMT_UNKNOWN;

@@ -23,6 +23,7 @@ intptr_t DrawTextAtCursor(LayerRecord* layer, TextLayerExtension& extension, con
         return 0;
     Font& font = *extension.glyphs;
     font.SetTarget(target.Bits(), target.Pitch(), target.Format(), target.Width(), target.Height());
+    font.SetPremultiplied(TextLayerIsPremultiplied(layer));
     font.BeginDraw(dc);
     POINT advance = {};
     font.DrawTextGray(&advance, extension.cursorX, extension.cursorY, extension.textColor, text);
@@ -33,7 +34,7 @@ intptr_t DrawTextAtCursor(LayerRecord* layer, TextLayerExtension& extension, con
 }
 
 intptr_t ClearTextPicture(LayerRecord* layer, const TextLayerExtension& extension) {
-    const uint32_t clear = extension.textColor & 0x00FFFFFFu;
+    const uint32_t clear = TextLayerIsPremultiplied(layer) ? 0 : extension.textColor & 0x00FFFFFFu;
     if (layer->Invoke(layer, LAYER_COMMAND_FILL_RECT, 0, static_cast<intptr_t>(clear)))
         return 1;
     TextTarget target(layer);

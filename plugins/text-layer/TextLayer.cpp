@@ -47,6 +47,12 @@ void InitializeFont(LOGFONTW& font) {
     std::wcsncpy(font.lfFaceName, DefaultFace, LF_FACESIZE - 1);
 }
 
+// The built-in layer draws itself with AlphaBlend, which takes premultiplied pixels.
+bool IsBuiltInBase(const LayerRecord& base) {
+    const wchar_t* type = base.GetLayerType ? base.GetLayerType() : nullptr;
+    return type && std::wcscmp(type, LAYER_TYPE_DEFAULT) == 0;
+}
+
 // A base that left any slot this module calls empty cannot carry a text layer.
 bool HasBaseOperations(const LayerRecord& base) {
     return base.Release && base.SetPos && base.Create && base.Draw && base.Invoke;
@@ -67,6 +73,7 @@ extern "C" LayerRecord* BRACKWEN_CALL InstantiationLayer(int32_t x, int32_t y, i
         return nullptr;
     }
     layer->SetPos(layer, x, y);
+    SetTextLayerPremultiplied(layer, IsBuiltInBase(*layer));
 
     TextLayerExtension& extension = *TextLayerExtensionOf(layer);
     extension.baseRelease = layer->Release;

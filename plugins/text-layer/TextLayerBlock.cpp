@@ -7,6 +7,7 @@ namespace {
 struct alignas(8) BlockHeader {
     int32_t baseSize;
     HDC glyphDc;
+    bool premultiplied;
 };
 
 constexpr int32_t MaxBaseSize = 1 << 20;
@@ -47,6 +48,14 @@ HDC TextLayerGlyphDc(LayerRecord* record) {
     if (!header->glyphDc)
         header->glyphDc = CreateCompatibleDC(nullptr);
     return header->glyphDc;
+}
+
+void SetTextLayerPremultiplied(LayerRecord* record, bool premultiplied) {
+    HeaderOf(record)->premultiplied = premultiplied;
+}
+
+bool TextLayerIsPremultiplied(LayerRecord* record) {
+    return HeaderOf(record)->premultiplied;
 }
 
 TextLayerExtension* TextLayerExtensionOf(LayerRecord* record) {

@@ -12,6 +12,11 @@ LayerRecord* AllocateTextLayerBlock(int32_t baseSize);
 void FreeTextLayerBlock(LayerRecord* record);
 TextLayerExtension* TextLayerExtensionOf(LayerRecord* record);
 
+// Whether glyph pixels go into the layer premultiplied by their alpha: bases drawn with GDI's
+// AlphaBlend (the built-in layer) take them so, texture layers blend straight alpha.
+void SetTextLayerPremultiplied(LayerRecord* record, bool premultiplied);
+bool TextLayerIsPremultiplied(LayerRecord* record);
+
 // A memory DC compatible with the screen, made at the first call and kept with the layer:
 // glyph outlines need a DC but no window, and a window's DC costs far more to get.
 HDC TextLayerGlyphDc(LayerRecord* record);

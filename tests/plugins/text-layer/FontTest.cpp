@@ -192,6 +192,19 @@ TEST_F(FontTest, GrayLevelsBecomeAlpha) {
         EXPECT_EQ(out[i], static_cast<uint32_t>(alpha[i]) << 24 | 0x112233u) << i;
 }
 
+TEST_F(FontTest, PremultipliedGrayLevelsScaleTheColour) {
+    uint8_t levels[6] = {0, 1, 32, 64, 200, 16};
+    PixelBox src = {0, 0, 6, 1, 6, levels};
+    uint32_t out[6];
+    PixelBox dst = {0, 0, 6, 1, sizeof out, reinterpret_cast<uint8_t*>(out)};
+    Font::BlitGrayPremultiplied(0x80FF8040u, dst, src);
+    // Alpha 0, 3, 127, 255, 255, 63; each channel times alpha / 255, rounded.
+    const uint32_t expected[6] = {0x00000000u, 0x03030201u, 0x7F7F4020u,
+                                  0xFFFF8040u, 0xFFFF8040u, 0x3F3F2010u};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
+}
+
 TEST_F(FontTest, MonoGlyphsAreOpaqueInTheColour) {
     uint8_t bits[4] = {0xA0, 0, 0, 0}; // columns 0 and 2 set
     PixelBox src = {0, 0, 4, 1, 4, bits};
