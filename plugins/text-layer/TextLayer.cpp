@@ -2,6 +2,7 @@
 #include "Font.h"
 #include "TextCommands.h"
 #include "TextLayerBlock.h"
+#include "TextTarget.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -16,6 +17,7 @@ int32_t BRACKWEN_CALL Release(LayerRecord* layer) {
     if (!layer)
         return 0;
     TextLayerExtension& extension = *TextLayerExtensionOf(layer);
+    CloseTextLock(layer);
     if (!extension.baseRelease || extension.baseRelease(layer) == 0)
         return 0;
     std::free(extension.text);
@@ -32,6 +34,8 @@ int32_t BRACKWEN_CALL Draw(LayerRecord* layer, LayerRecord* dst, int32_t dx, int
                            int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
     if (!layer)
         return 0;
+    // The base draws what text drawing wrote, given back.
+    CloseTextLock(layer);
     LayerDrawFunction draw = TextLayerExtensionOf(layer)->baseDraw;
     if (draw)
         draw(layer, dst, dx, dy, dw, dh, sx, sy, sw, sh);

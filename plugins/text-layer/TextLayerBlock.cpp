@@ -8,6 +8,7 @@ struct alignas(8) BlockHeader {
     int32_t baseSize;
     HDC glyphDc;
     bool premultiplied;
+    TextLayerLock lock;
 };
 
 constexpr int32_t MaxBaseSize = 1 << 20;
@@ -48,6 +49,10 @@ HDC TextLayerGlyphDc(LayerRecord* record) {
     if (!header->glyphDc)
         header->glyphDc = CreateCompatibleDC(nullptr);
     return header->glyphDc;
+}
+
+TextLayerLock& TextLayerLockOf(LayerRecord* record) {
+    return HeaderOf(record)->lock;
 }
 
 void SetTextLayerPremultiplied(LayerRecord* record, bool premultiplied) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -111,6 +112,50 @@ TEST_F(FontTest, PenRulesFollowTheTextMetrics) {
     font_.DrawTextGray(&advance, 0, 0, Colour, nullptr);
     EXPECT_EQ(advance.x, 0);
     EXPECT_EQ(advance.y, 0);
+}
+
+// The rows a text's glyphs land on, before it is drawn: the union of their boxes.
+TEST_F(FontTest, MeasuredRowsHoldEveryGlyphBox) {
+    ReferenceFont reference(JapaneseFace, -32);
+    const int tm = reference.metrics.tmHeight;
+    Picture picture(400, 200, Sentinel);
+    Begin(picture);
+    auto box = [&](wchar_t ch, int x, int y) {
+        const ReferenceGlyph glyph = reference.Glyph(ch, true);
+        const int top = reference.Corner(glyph, x, y).y;
+        return std::make_pair(top, top + static_cast<int>(glyph.metrics.gmBlackBoxY));
+    };
+    struct {
+        const wchar_t* text;
+        std::pair<int, int> rows;
+    } cases[] = {
+        {L"a", box(L'a', 10, 20)},
+        {L"a\ng", {box(L'a', 10, 20).first, box(L'g', 10, 20 + tm).second}},
+        {L" \t\x3000", {0, 0}},
+        {L"", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        int32_t top = -1, bottom = -1;
+        font_.MeasureRows(&top, &bottom, 10, 20, c.text, true);
+        EXPECT_EQ(std::make_pair(static_cast<int>(top), static_cast<int>(bottom)), c.rows)
+            << static_cast<const void*>(c.text);
+    }
+}
+
+// A measure keeps the glyphs' metrics for the draw that follows; a draw of another text
+// than the one measured must not take them.
+TEST_F(FontTest, DrawAfterAMeasureIsTheSameDraw) {
+    Picture plain(300, 60, Sentinel), measured(300, 60, Sentinel), other(300, 60, Sentinel);
+    Begin(plain);
+    Text(L"漢字Ag", 0, 0);
+    Begin(measured);
+    font_.MeasureRows(nullptr, nullptr, 0, 0, L"漢字Ag", true);
+    Text(L"漢字Ag", 0, 0);
+    EXPECT_EQ(Differences(plain.pixels, measured.pixels), 0);
+    Begin(other);
+    font_.MeasureRows(nullptr, nullptr, 0, 0, L"漢あW", true);
+    Text(L"漢字Ag", 0, 0);
+    EXPECT_EQ(Differences(plain.pixels, other.pixels), 0);
 }
 
 TEST_F(FontTest, LineBreakReturnsToTheStartingX) {

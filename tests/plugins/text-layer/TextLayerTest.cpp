@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -437,6 +439,80 @@ TEST_F(TextLayerTest, LockedBasesAreDrawnOverTheirWholeAllocatedPicture) {
     EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_TEXT_CLEAR), 1);
     EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
+}
+
+// The rows [top, bottom) that glyphs of text drawn with the pen from (x, y) land on.
+std::pair<int, int> GlyphRows(const ReferenceFont& font, const wchar_t* text, int x, int y) {
+    int top = INT_MAX, bottom = INT_MIN;
+    POINT pen = {x, y};
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c == L'\n') {
+            pen = {x, pen.y + font.metrics.tmHeight};
+            continue;
+        }
+        const ReferenceGlyph glyph = font.Glyph(*c, true);
+        const POINT corner = font.Corner(glyph, pen.x, pen.y);
+        top = std::min(top, static_cast<int>(corner.y));
+        bottom = std::max(bottom, static_cast<int>(corner.y + glyph.metrics.gmBlackBoxY));
+        pen.x += glyph.metrics.gmCellIncX;
+    }
+    return {top, bottom};
+}
+
+// On a base that locks rectangles, text locks only the rows its glyphs land on, keeps that
+// lock for the text added after it, and gives it back before the base is asked anything
+// else or drawn.
+TEST_F(TextLayerTest, TextLocksOnlyTheRowsItsGlyphsLandOn) {
+    EXPECT_EQ(CreateLayer(L"RowLockingTemplate", 0, 0, 8, 8), nullptr);
+    SetLayerModule(L"RowLockingTemplate");
+    LayerRecord* layer = Make(120, 120);
+    ASSERT_NE(layer, nullptr);
+    auto locks = [&] { return Call(layer, L"GetLocks"); };
+    auto lockedRows = [&] {
+        RECT r = {};
+        Call(layer, L"GetLockedRect", reinterpret_cast<intptr_t>(&r));
+        return std::make_pair(static_cast<int>(r.top), static_cast<int>(r.bottom));
+    };
+    Picture expected(128, 128, 0x00FFFFFFu, 8);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L""), 0);
+
+    // Three characters on one line: one lock of that line's glyph rows, across the width.
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 4, 10);
+    for (const wchar_t* one : {L"漢", L"字", L"g"})
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, one), 1);
+    PaintText(expected, reference_, L"漢字g", 4, 10, 0xFFFFFFFFu);
+    EXPECT_EQ(locks(), 1001);
+    EXPECT_EQ(lockedRows(), GlyphRows(reference_, L"漢", 4, 10));
+    RECT rect = {};
+    Call(layer, L"GetLockedRect", reinterpret_cast<intptr_t>(&rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.right, 120);
+
+    // Two lines lower down, the lock of the first line goes and one of both lines comes.
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 4, 10);
+    Call(layer, LAYER_COMMAND_ADD_TEXT, L"漢");
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 20, 50);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"あい\nうえ"), 1);
+    PaintText(expected, reference_, L"あい", 20, 50, 0xFFFFFFFFu);
+    PaintText(expected, reference_, L"うえ", 20, 50 + reference_.metrics.tmHeight, 0xFFFFFFFFu);
+    EXPECT_EQ(locks(), 3003);
+    EXPECT_EQ(lockedRows(), GlyphRows(reference_, L"あい\nうえ", 20, 50));
+
+    // Drawn, the base finds its pixels given back; text wholly outside the layer locks nothing.
+    Call(layer, LAYER_COMMAND_ADD_TEXT, L"お");
+    PaintText(expected, reference_, L"お",
+              20 + 2 * reference_.Glyph(L'え', true).metrics.gmCellIncX,
+              50 + reference_.metrics.tmHeight, 0xFFFFFFFFu);
+    layer->Draw(layer, layer, 0, 0, 10, 10, 0, 0, 10, 10);
+    EXPECT_EQ(Call(layer, L"GetDrawsWhileLocked"), 0);
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 0, 200);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"か"), 1);
+    EXPECT_EQ(locks(), 4004);
+
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(Call(layer, L"GetPixels"));
+    ASSERT_NE(pixels, nullptr);
+    const std::vector<uint32_t> drawn(pixels, pixels + expected.pixels.size());
+    EXPECT_EQ(Differences(drawn, expected.pixels), 0);
 }
 
 } // namespace

@@ -116,6 +116,31 @@ TEST_F(TextOnTextureTest, ACallersLockStaysOpenAcrossTextCommands) {
     EXPECT_EQ(Differences(drawn.pixels, expected.pixels), 0);
 }
 
+// Text keeps its lock open between commands; a new picture made by the base's own Create
+// ends it, and the next text goes into the new picture.
+TEST_F(TextOnTextureTest, TextAfterTheBaseMadeANewPictureGoesIntoIt) {
+    LayerRecord* layer = Make();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"漢"), 0);
+    layer->Create(layer, Width, Height);
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 0, 0);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"字"), 1);
+
+    int32_t pitch = 0;
+    const uint8_t* bits = reinterpret_cast<const uint8_t*>(
+        Call(layer, LAYER_COMMAND_LOCK, reinterpret_cast<intptr_t>(&pitch)));
+    ASSERT_NE(bits, nullptr);
+    Picture drawn(Width, Height, 0);
+    for (int y = 0; y < Height; ++y)
+        std::memcpy(&drawn.At(0, y), bits + static_cast<ptrdiff_t>(y) * pitch,
+                    static_cast<size_t>(Width) * 4);
+    Call(layer, LAYER_COMMAND_UNLOCK);
+    // A new texture is cleared to 0; the glyph box is written whole.
+    Picture expected(Width, Height, 0);
+    PaintText(expected, reference_, L"字", 0, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(Differences(drawn.pixels, expected.pixels), 0);
+}
+
 TEST_F(TextOnTextureTest, DrawnOntoTheRootTheTextReachesTheBackBuffer) {
     LayerRecord* layer = Make();
     ASSERT_NE(layer, nullptr);
