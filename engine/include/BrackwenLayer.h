@@ -152,6 +152,7 @@ BRACKWEN_STATIC_ASSERT(sizeof(SurfaceType) == 4, "modes are 32-bit");
 #define LAYER_COMMAND_LOCK L"Lock"
 #define LAYER_COMMAND_UNLOCK L"Unlock"
 #define LAYER_COMMAND_GET_LOCK_SIZE L"GetLockSize"
+#define LAYER_COMMAND_LOCK_RECT L"LockRect"
 #define LAYER_COMMAND_SET_IMAGE L"SetImage"
 #define LAYER_COMMAND_FILL_RECT L"FillRect"
 #define LAYER_COMMAND_FILL_ALPHA_RECT L"FillAlphaRect"
