@@ -79,6 +79,12 @@ private:
     bool CopyByGdi(IDirect3DSurface9* src, const RECT& srcRect, IDirect3DSurface9* dst,
                    const RECT& dstRect);
     bool CopyBySoftware(Texture* source, const RECT& srcRect, const RECT& dstRect);
+    // The loads, with the cause of a failure: a Direct3D, D3DX or Win32 result.
+    HRESULT LoadFileInMemory(const void* bytes, uint32_t size, FormatClass formatClass,
+                             D3DCOLOR key);
+    HRESULT LoadFromImageInfo(const void* bytes, uint32_t size, FormatClass formatClass,
+                              D3DCOLOR key);
+    void LogLoadFailure(const wchar_t* source, HRESULT cause) const;
 
     D3DXIMAGE_INFO info_;
     D3DFORMAT format_;

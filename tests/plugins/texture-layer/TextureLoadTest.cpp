@@ -174,4 +174,18 @@ TEST_F(TextureLoadTest, AMissingFileIsLoggedAndRefused) {
     EXPECT_FALSE(texture.CreateFromFile(nullptr, FormatClassHint, 0));
 }
 
+TEST_F(TextureLoadTest, BytesThatAreNoPictureAreLoggedAsAFailure) {
+    ErrorLog log;
+    const std::vector<uint8_t> text(40, 'x');
+    Texture texture;
+    EXPECT_FALSE(Load(texture, text));
+    const std::wstring reason = Manager().GetErrorText(D3DXERR_INVALIDDATA);
+    bool logged = false;
+    for (const auto& entry : log.Entries())
+        logged = logged || (entry.first == L"Texture::CreateFromMemory" &&
+                            entry.second.find(L"88760b59") != std::wstring::npos &&
+                            entry.second.find(reason) != std::wstring::npos);
+    EXPECT_TRUE(logged);
+}
+
 } // namespace
