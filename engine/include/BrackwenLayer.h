@@ -152,6 +152,10 @@ BRACKWEN_STATIC_ASSERT(sizeof(SurfaceType) == 4, "modes are 32-bit");
 #define LAYER_COMMAND_LOCK L"Lock"
 #define LAYER_COMMAND_UNLOCK L"Unlock"
 #define LAYER_COMMAND_GET_LOCK_SIZE L"GetLockSize"
+/* Texture layers: "LockRect", a const RECT* in the texture's allocated pixels (null: all of
+   them), b int32_t* for the pitch or null: "Lock" of that rectangle only, refused (0) unless it
+   lies wholly inside. The result points at its top-left pixel; "GetLockSize" gives its size,
+   "GetLineBuffer" its rows, pitch and format; "Unlock" uploads what it covers. */
 #define LAYER_COMMAND_LOCK_RECT L"LockRect"
 #define LAYER_COMMAND_SET_IMAGE L"SetImage"
 #define LAYER_COMMAND_FILL_RECT L"FillRect"
