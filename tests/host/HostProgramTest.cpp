@@ -2,6 +2,7 @@
 // sample game in the game folder; each test drives it through its window.
 #include "BmpPicture.h"
 #include "GameProcess.h"
+#include "ProgramRun.h"
 #include "SamplePixels.h"
 #include "SampleArt.h"
 
@@ -10,14 +11,6 @@
 #include <string>
 
 namespace {
-
-const wchar_t Program[] = L"Morrowlit.exe";
-// Nobody is at the virtual display: no message box may wait for a click.
-const GameProcess::Environment Unattended = {{L"MORROWLIT_UNATTENDED", L"1"},
-                                             {L"MORROWLIT_AUTOPLAY", L"0"}};
-const GameProcess::Environment Autoplay = {{L"MORROWLIT_UNATTENDED", L"1"},
-                                           {L"MORROWLIT_AUTOPLAY", L"1"}};
-constexpr DWORD Patience = 30000;
 
 // The message box's colour 0xC0101830 over a background pixel.
 sample_art::Rgba UnderBox(sample_art::Rgba background) {
@@ -35,28 +28,6 @@ int BrightPixels(const BmpPicture& picture, int left, int top, int right, int bo
             n += Channel(p, 16) > 200 && Channel(p, 8) > 200 && Channel(p, 0) > 200;
         }
     return n;
-}
-
-void Press(HWND window, UINT message, WPARAM key) {
-    PostMessageW(window, message, key, message == WM_SYSKEYDOWN ? 0x20000001 : 1);
-}
-
-SIZE ClientSize(HWND window) {
-    RECT rect = {};
-    GetClientRect(window, &rect);
-    return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
-// The game ended as a game should: by itself, with 0, having given back every layer.
-void ExpectCleanEnd(const GameProcess& game) {
-    EXPECT_TRUE(game.Ended());
-    EXPECT_EQ(0u, game.Crash());
-    EXPECT_EQ(0u, game.ExitCode()) << game.Output();
-    EXPECT_TRUE(game.Saw("Sample:ended with 0 layers live")) << game.Output();
-}
-
-bool NoFrameBuffer(const GameProcess& game) {
-    return game.Saw("Sample:no root layer");
 }
 
 TEST(HostProgram, PlaysTheSampleGameToItsEndAndCapturesItsScenes) {
@@ -296,8 +267,7 @@ protected:
                 !DisableLibrary(program, c.withoutLibrary))
                 return false;
         }
-        environment = {{L"MORROWLIT_UNATTENDED", attended ? L"0" : L"1"},
-                       {L"MORROWLIT_AUTOPLAY", L"0"}};
+        environment = attended ? Attended : Unattended;
         return true;
     }
 
