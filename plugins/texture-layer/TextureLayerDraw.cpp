@@ -148,7 +148,8 @@ int32_t DrawThroughGdi(TextureLayerRecord* record, LayerRecord* dst, int32_t dx,
         dst->Invoke(dst, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(dstDc), 0);
     if (srcDc)
         src->Invoke(src, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(srcDc), 0);
-    if (!drawn && HasTextureLayout(dst)) {
+    // The copy is opaque: it never stands in for an alpha blend that drew nothing.
+    if (!drawn && record->blendMode != BlendAlpha && HasTextureLayout(dst)) {
         TextureLayerRecord* target = AsRecord(dst);
         if (target->texture && record->texture) {
             const RECT to = {dx, dy, dx + dw, dy + dh};
