@@ -244,36 +244,54 @@ const MadeDuringLoss MadeDuringLossCases[] = {
      }},
 };
 
-// A reset fails; then, before the next try, a layer with a default-pool texture is made.
-// Once the cause of the failure is gone, the next notification brings the device back.
+// A reset fails, refused by the scripted device or by the real one over a default-pool
+// texture left alive; then, before the next try, a layer with a default-pool texture of its
+// own is made. Once the cause of the failure is gone, the next notification brings the device
+// back.
 TEST_F(PellumarDeviceLossTest, ALayerMadeWhileTheResetWaitsDoesNotKeepTheDeviceLost) {
-    for (const MadeDuringLoss& made : MadeDuringLossCases) {
-        SCOPED_TRACE(made.name);
-        FrameBufferDirect3D* fb = Created();
-        ASSERT_NE(nullptr, fb);
-        RefuseTheReset();
-        ASSERT_TRUE(fb->DeviceLost());
+    for (bool real : {false, true}) {
+        for (const MadeDuringLoss& made : MadeDuringLossCases) {
+            SCOPED_TRACE(made.name);
+            SCOPED_TRACE(real ? "the real device refused the reset" : "the reset was refused");
+            FrameBufferDirect3D* fb = Created();
+            ASSERT_NE(nullptr, fb);
+            IDirect3DTexture9* held = nullptr;
+            if (real) {
+                ASSERT_TRUE(SUCCEEDED(fb->device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET,
+                                                                D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                                                &held, nullptr)));
+                ChangeWindowMode(1);
+            } else {
+                RefuseTheReset();
+            }
+            ASSERT_TRUE(fb->DeviceLost());
 
-        const std::function<void()> destroy = made.make();
-        int result = -1;
-        Script().cooperativeLevel.reset();
-        Messages().clear();
-        host.Invoke([&] { result = NotifyFrameBuffer(); });
-        EXPECT_EQ(1, result);
-        EXPECT_FALSE(fb->DeviceLost());
-        EXPECT_FALSE(Reported(L"デバイスリセット失敗"));
-        const Shown back = DrawFrame();
-        EXPECT_TRUE(back.begun && back.ended && back.presented);
-        EXPECT_EQ(Blue & 0xFFFFFF, back.At(fb, 132, 42));
+            const std::function<void()> destroy = made.make();
+            if (real)
+                held->Release();
+            else
+                Script().cooperativeLevel.reset();
+            Messages().clear();
+            int result = -1;
+            host.Invoke([&] { result = NotifyFrameBuffer(); });
+            EXPECT_EQ(1, result);
+            EXPECT_FALSE(fb->DeviceLost());
+            EXPECT_FALSE(Reported(L"デバイスリセット失敗"));
+            const Shown back = DrawFrame();
+            EXPECT_TRUE(back.begun && back.ended && back.presented);
+            EXPECT_EQ(Blue & 0xFFFFFF, back.At(fb, 132, 42));
 
-        destroy();
-        for (LayerRecord** layer : {&picture, &target}) {
-            DestroyLayer(*layer);
-            *layer = nullptr;
+            destroy();
+            if (real)
+                ChangeWindowMode(0);
+            for (LayerRecord** layer : {&picture, &target}) {
+                DestroyLayer(*layer);
+                *layer = nullptr;
+            }
+            ASSERT_EQ(1, ReleaseFrameBuffer());
+            ResetScript();
+            SetDirect3DCreate(CreateScriptedDirect3D);
         }
-        ASSERT_EQ(1, ReleaseFrameBuffer());
-        ResetScript();
-        SetDirect3DCreate(CreateScriptedDirect3D);
     }
 }
 
