@@ -340,7 +340,8 @@ TEST_F(PellumarDeviceLossTest, ATransitionAndAReleaseDuringALossAskNothingOfTheD
 
 // The everyday way into a deferred reset: the script re-creates the frame buffer inside
 // UpdateFrame, which leaves the new device's reset to the window's next notification, and
-// makes a render target in the same frame. The device comes back and the frames show it.
+// makes a render target in the same frame. The device comes back and the frames show it;
+// the shown overlay, whose layer the first device made, takes nothing down.
 namespace recreation {
 int recreatedAt = 0, recoveredAt = 0;
 DWORD started = 0;
@@ -395,6 +396,9 @@ TEST_F(PellumarDeviceLossTest, FrameBufferRecreatedInsideUpdateFrameComesBackWit
     SetScripterModule(L"RecordingScript.dll");
     SetSoundModule(L"RecordingSound.dll");
     recording::Behaviour().onUpdateFrame = &recreation::Frame;
+    // The overlay's layer is made when the loop starts, on the first device.
+    SetDebugInfoFlag(0, 1);
+    SetDebugInfoLocation(800, 400);
     SetFrameSize(1280, 720);
     SetMaxFPS(0);
     int result = 0;
@@ -406,7 +410,41 @@ TEST_F(PellumarDeviceLossTest, FrameBufferRecreatedInsideUpdateFrameComesBackWit
     EXPECT_GT(recreation::recoveredAt, 3) << "the device never came back";
     EXPECT_EQ(Red & 0xFFFFFF, recreation::shownPicture);
     EXPECT_EQ(Blue & 0xFFFFFF, recreation::shownTarget);
+    SetDebugInfoFlag(0, 0);
+    SetDebugInfoLocation(0, 0);
     recording::Reset();
+}
+
+// A layer made before the frame buffer was made again holds a texture of the old device:
+// drawn onto the new root it draws nothing, and the new device goes on. The debug overlay's
+// layer, made when the frame loop starts, is such a layer once a script has made the frame
+// buffer again.
+TEST_F(PellumarDeviceLossTest, ALayerOfAnEarlierDeviceIsNotDrawnOnTheNewOne) {
+    FrameBufferDirect3D* fb = Created();
+    ASSERT_NE(nullptr, fb);
+    ASSERT_EQ(1, ReleaseFrameBuffer());
+    ASSERT_EQ(1, Create());
+    fb = Frame();
+    LayerRecord* fresh = Filled(64, 64, Green);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(1, BeginDrawFrameBuffer());
+        EXPECT_EQ(0, LayerDraw(picture, Root(), 10, 10, 64, 64, 0, 0, 64, 64));
+        // A render target is made again on the new device by the "Restore" of its reset.
+        LayerDraw(target, Root(), 100, 10, 64, 64, 0, 0, 64, 64);
+        EXPECT_EQ(1, LayerDraw(fresh, Root(), 200, 10, 64, 64, 0, 0, 64, 64));
+        ASSERT_EQ(1, EndDrawFrameBuffer());
+        EXPECT_EQ(1, UpdateFrameBuffer());
+    }
+    UINT width = 0, height = 0;
+    ASSERT_EQ(1, BeginDrawFrameBuffer());
+    DrawLayerXY(Root(), picture, 10, 10);
+    DrawLayerXY(Root(), fresh, 200, 10);
+    const std::vector<uint32_t> pixels = ReadBackBuffer(fb->device, width, height);
+    ASSERT_EQ(1, EndDrawFrameBuffer());
+    ASSERT_EQ(1280u, width);
+    EXPECT_EQ(0u, pixels[42 * width + 42] & 0xFFFFFF);
+    EXPECT_EQ(Green & 0xFFFFFF, pixels[42 * width + 232] & 0xFFFFFF);
+    DestroyLayer(fresh);
 }
 
 // The root is the frame: a fill of it shows in the frame, placed by the frame transform, and
