@@ -340,7 +340,10 @@ void BRACKWEN_CALL DrawLayerXYWHAlphaRotationPivot(LayerRecord* dst, LayerRecord
 
 /* Fills rect (null: the whole layer) with colour 0xAARRGGBB: through the layer's own
    "FillRect" (result 1), else with GDI+ through its device context (result 0, also when the
-   layer is null or has no device context and nothing was filled). */
+   layer is null or has no device context and nothing was filled). The root layer of Direct3D
+   buffering is the frame itself: rect, in frame coordinates, is filled where drawing onto the
+   root would put it, the colour replacing what is there (its alpha is not blended); 1, or 0
+   while the device is lost or waits for its reset. */
 int32_t BRACKWEN_CALL FillRectLayer(LayerRecord* layer, const RECT* rect, uint32_t color);
 
 BRACKWEN_EXTERN_C_END
