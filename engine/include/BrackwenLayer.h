@@ -177,6 +177,11 @@ BRACKWEN_STATIC_ASSERT(sizeof(SurfaceType) == 4, "modes are 32-bit");
 /* "GetLockSize": a int32_t* width, b int32_t* height, both required. Writes the size of the
    last lock (0 x 0 after "Unlock"): 1, 0 when a or b is 0. T. */
 #define LAYER_COMMAND_GET_LOCK_SIZE L"GetLockSize"
+/* "LockRect": a const RECT* in the texture's allocated pixels (0: all of them), b int32_t* or 0
+   receives the row pitch. "Lock" of that rectangle only, refused (0) unless it lies wholly
+   inside. The result points at its top-left pixel; "GetLockSize" gives its size,
+   "GetLineBuffer" its rows, pitch and format; "Unlock" uploads what it covers. T. */
+#define LAYER_COMMAND_LOCK_RECT L"LockRect"
 /* "SetImage": a const wchar_t* path with b 0, or a pointer to encoded image bytes with b their
    count. Replaces the picture: the layer takes the image's size and its pivot moves to the
    middle. 1 when loaded, 0 otherwise (the layer keeps its picture). LoadImageLayer serves
