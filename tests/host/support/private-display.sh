@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the host's shell tests: start_private_display WxHxD starts a virtual display that
 # nobody else uses and exports DISPLAY. When the script ends, that display ends, and so does
 # the wineserver of private_prefix when the script has set it (a prefix of its own: never the
