@@ -18,22 +18,28 @@ intptr_t DrawTextAtCursor(LayerRecord* layer, TextLayerExtension& extension, con
     HDC dc = TextLayerGlyphDc(layer);
     if (!dc)
         return 0;
-    TextTarget target(layer);
-    if (!target.IsOpen())
-        return 0;
+    // The font stays selected in the layer's own DC from one text to the next.
     Font& font = *extension.glyphs;
+    if (!font.IsDrawingOn(dc))
+        font.BeginDraw(dc);
+    // Only the rows the glyphs land on are opened.
+    int32_t top = 0, bottom = 0;
+    font.MeasureRows(&top, &bottom, extension.cursorX, extension.cursorY, text, true);
+    TextTarget target(layer, top, bottom);
+    if (!target.IsOpen() && !target.IsEmpty())
+        return 0;
     font.SetTarget(target.Bits(), target.Pitch(), target.Format(), target.Width(), target.Height());
-    font.BeginDraw(dc);
+    font.SetPremultiplied(TextLayerIsPremultiplied(layer));
     POINT advance = {};
-    font.DrawTextGray(&advance, extension.cursorX, extension.cursorY, extension.textColor, text);
+    font.DrawTextGray(&advance, extension.cursorX, Moved(extension.cursorY, -target.Top()),
+                      extension.textColor, text);
     extension.cursorX = Moved(extension.cursorX, advance.x);
     extension.cursorY = Moved(extension.cursorY, advance.y);
-    font.EndDraw();
     return 1;
 }
 
 intptr_t ClearTextPicture(LayerRecord* layer, const TextLayerExtension& extension) {
-    const uint32_t clear = extension.textColor & 0x00FFFFFFu;
+    const uint32_t clear = TextLayerIsPremultiplied(layer) ? 0 : extension.textColor & 0x00FFFFFFu;
     if (layer->Invoke(layer, LAYER_COMMAND_FILL_RECT, 0, static_cast<intptr_t>(clear)))
         return 1;
     TextTarget target(layer);

@@ -28,6 +28,10 @@ int32_t DrawQuad(TextureLayerRecord* record, int32_t dx, int32_t dy, int32_t dw,
     d3d9::Texture* texture = record->texture;
     if (!texture || !texture->DeviceTexture() || !device)
         return 0;
+    // A device that is lost or waits for its reset cannot draw: a draw on it may bring the
+    // driver down.
+    if (FAILED(device->TestCooperativeLevel()))
+        return 0;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
