@@ -28,6 +28,10 @@ int32_t DrawQuad(TextureLayerRecord* record, int32_t dx, int32_t dy, int32_t dw,
     d3d9::Texture* texture = record->texture;
     if (!texture || !texture->DeviceTexture() || !device)
         return 0;
+    // A device that is lost or waits for its reset cannot draw: a draw on it may bring the
+    // driver down.
+    if (FAILED(device->TestCooperativeLevel()))
+        return 0;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -144,7 +148,8 @@ int32_t DrawThroughGdi(TextureLayerRecord* record, LayerRecord* dst, int32_t dx,
         dst->Invoke(dst, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(dstDc), 0);
     if (srcDc)
         src->Invoke(src, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(srcDc), 0);
-    if (!drawn && HasTextureLayout(dst)) {
+    // The copy is opaque: it never stands in for an alpha blend that drew nothing.
+    if (!drawn && record->blendMode != BlendAlpha && HasTextureLayout(dst)) {
         TextureLayerRecord* target = AsRecord(dst);
         if (target->texture && record->texture) {
             const RECT to = {dx, dy, dx + dw, dy + dh};
