@@ -169,10 +169,13 @@ BRACKWEN_STATIC_ASSERT(sizeof(SurfaceType) == 4, "modes are 32-bit");
 /* "Lock": a int32_t* or 0 receives the row pitch in bytes, b int32_t* or 0 the D3DFORMAT. The
    pixels of the whole texture (its allocated size, see "GetLockSize", which may be larger than
    GetWidth() x GetHeight()), non-zero; 0 when they cannot be locked. "GetLineBuffer" then
-   gives the rows; end every lock that gave non-zero with "Unlock". T; B gives 0 (its rows are
-   always reachable). */
+   gives the rows; end every lock that gave non-zero with "Unlock". Locks do not nest: a second
+   "Lock" gives the open lock again (with a message), and one "Unlock" ends it. T; B gives 0
+   (its rows are always reachable). */
 #define LAYER_COMMAND_LOCK L"Lock"
-/* "Unlock": a 0, b 0. Ends the lock: 1, 0 without a texture. T. */
+/* "Unlock": a 0, b 0. Ends the lock and brings to the device what fills and copies changed
+   inside it and what a "LockRect" covered (a render target's other writes wait for its next
+   upload): 1, 0 without a texture. T. */
 #define LAYER_COMMAND_UNLOCK L"Unlock"
 /* "GetLockSize": a int32_t* width, b int32_t* height, both required. Writes the size of the
    last lock (0 x 0 after "Unlock"): 1, 0 when a or b is 0. T. */
@@ -188,10 +191,11 @@ BRACKWEN_STATIC_ASSERT(sizeof(SurfaceType) == 4, "modes are 32-bit");
    every layer. T; B gives 0. */
 #define LAYER_COMMAND_SET_IMAGE L"SetImage"
 /* "FillRect": a const RECT* or 0, b the colour 0xAARRGGBB. T fills its whole texture whatever
-   a says: 1, 0 without a texture. B gives 0. FillRectLayer serves every layer. */
+   a says, also inside a "Lock" the caller holds: 1; 0 without a texture, or when it cannot be
+   locked whole (a "LockRect" is open). B gives 0. FillRectLayer serves every layer. */
 #define LAYER_COMMAND_FILL_RECT L"FillRect"
 /* "FillAlphaRect": a as "FillRect", b 0xAARRGGBB of which only the alpha is used: every
-   pixel of the texture takes that alpha and keeps its colour. 1, 0 without a texture. T. */
+   pixel of the texture takes that alpha and keeps its colour. Results as "FillRect". T. */
 #define LAYER_COMMAND_FILL_ALPHA_RECT L"FillAlphaRect"
 /* "SetSurfaceType": a a SurfaceType, b 0. Replaces the picture by a new texture of that kind
    (a back-buffer copy for SurfaceBackBufferCopy, an empty texture otherwise; a render target

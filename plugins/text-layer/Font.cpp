@@ -358,10 +358,10 @@ void Font::DrawString(POINT* advance, int32_t x, int32_t y, uint32_t colour, con
 }
 
 void Font::MeasureRows(int32_t* top, int32_t* bottom, int32_t x, int32_t y, const wchar_t* text,
-                       bool gray) {
+                       bool gray, POINT* advance) {
     ForgetKnownGlyphs();
     Rows rows = {INT64_MAX, INT64_MIN};
-    DrawString(nullptr, x, y, 0, text, gray, &rows);
+    DrawString(advance, x, y, 0, text, gray, &rows);
     if (rows.top >= rows.bottom)
         rows = {0, 0};
     const int64_t low = INT32_MIN, high = INT32_MAX;

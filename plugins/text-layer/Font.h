@@ -39,9 +39,10 @@ public:
     void DrawTextGray(POINT* advance, int32_t x, int32_t y, uint32_t colour, const wchar_t* text);
     // The rows that drawing text from (x, y) writes: [top, bottom) around every glyph box,
     // empty (top >= bottom) when it writes none. The glyphs' metrics are kept for the draw of
-    // the same text that follows, which then asks GDI only for their bitmaps.
+    // the same text that follows, which then asks GDI only for their bitmaps. The advance is
+    // the pen's displacement, as the draw gives it.
     void MeasureRows(int32_t* top, int32_t* bottom, int32_t x, int32_t y, const wchar_t* text,
-                     bool gray);
+                     bool gray, POINT* advance = nullptr);
     void BeginDraw(HDC dc);
     void EndDraw();
     bool IsDrawingOn(HDC dc) const { return drawing_ && dc_ == dc; }

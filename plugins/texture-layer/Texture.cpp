@@ -220,7 +220,10 @@ void Texture::Upload(const RECT* area) {
     if (!texture_ || !mirror_ || !device)
         return;
     mirror_->AddDirtyRect(area);
-    texture_->AddDirtyRect(area);
+    // The mirror's dirty part is what goes up. Marking a part of the device texture too makes
+    // the runtime fetch that texture back first, which costs more than the upload.
+    if (!area)
+        texture_->AddDirtyRect(nullptr);
     const HRESULT hr = device->UpdateTexture(mirror_, texture_);
     if (FAILED(hr))
         ThrowErrorMessage(L"Texture::UpdateTexture", L"テクスチャの生成に失敗しました [ %08x ]\n",

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -213,15 +214,12 @@ std::wstring GameFolder(const std::wstring& name) {
     return folder;
 }
 
-// The system's text for an error code, as the program puts it into its messages.
+// The platform's words for an error code, up to their line end.
 std::wstring SystemText(DWORD code) {
     wchar_t text[512] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 512, nullptr);
-    std::wstring line(text);
-    while (!line.empty() && (line.back() == L'\r' || line.back() == L'\n'))
-        line.pop_back();
-    return line;
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                   text, 512, nullptr);
+    return std::wstring(text, std::wcscspn(text, L"\r\n"));
 }
 
 const std::wstring EngineNotLoaded = L"エンジンを読み込めませんでした。\n";
@@ -246,10 +244,15 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
 
 class HostProgramFailure : public ::testing::TestWithParam<FailureCase> {
 protected:
-    // The case's game folder, the program in it and the environment that plays it, attended
-    // or not.
-    bool Prepare(bool attended, std::wstring& folder, std::wstring& program,
-                 GameProcess::Environment& environment) {
+    // Starts the program in the case's game folder, attended or not.
+    bool Start(bool attended, GameProcess& game) {
+        std::wstring folder, program;
+        return Prepare(folder, program) &&
+               game.Start(program, attended ? Attended : Unattended, folder);
+    }
+
+    // The case's game folder and the program in it.
+    bool Prepare(std::wstring& folder, std::wstring& program) {
         const FailureCase& c = GetParam();
         folder = GameFolder(c.folder);
         for (const wchar_t* file : c.plugins) {
@@ -267,7 +270,6 @@ protected:
                 !DisableLibrary(program, c.withoutLibrary))
                 return false;
         }
-        environment = attended ? Attended : Unattended;
         return true;
     }
 
@@ -288,11 +290,8 @@ protected:
 
 TEST_P(HostProgramFailure, IsReportedAndEndsTheProgramWithAnError) {
     const FailureCase& c = GetParam();
-    std::wstring folder, program;
-    GameProcess::Environment environment;
-    ASSERT_TRUE(Prepare(false, folder, program, environment));
     GameProcess game;
-    ASSERT_TRUE(game.Start(program, environment, folder));
+    ASSERT_TRUE(Start(false, game));
     ASSERT_TRUE(game.Run(Patience)) << game.Output();
     EXPECT_EQ(0u, game.Crash()) << std::hex << game.Crash();
     EXPECT_EQ(static_cast<DWORD>(-1), game.ExitCode());
@@ -307,11 +306,8 @@ TEST_P(HostProgramFailure, IsReportedAndEndsTheProgramWithAnError) {
 // whatever the window and the mouse did while the box was up.
 TEST_P(HostProgramFailure, IsShownToAPlayerWhoAnswersIt) {
     const FailureCase& c = GetParam();
-    std::wstring folder, program;
-    GameProcess::Environment environment;
-    ASSERT_TRUE(Prepare(true, folder, program, environment));
     GameProcess game;
-    ASSERT_TRUE(game.Start(program, environment, folder));
+    ASSERT_TRUE(Start(true, game));
     HWND box = game.RunUntilMessageBox(Patience);
     ASSERT_NE(nullptr, box) << std::hex << game.Crash() << game.Output();
     wchar_t text[1024] = {};

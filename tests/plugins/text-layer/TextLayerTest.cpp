@@ -441,27 +441,9 @@ TEST_F(TextLayerTest, LockedBasesAreDrawnOverTheirWholeAllocatedPicture) {
     EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
 }
 
-// The rows [top, bottom) that glyphs of text drawn with the pen from (x, y) land on.
-std::pair<int, int> GlyphRows(const ReferenceFont& font, const wchar_t* text, int x, int y) {
-    int top = INT_MAX, bottom = INT_MIN;
-    POINT pen = {x, y};
-    for (const wchar_t* c = text; *c; ++c) {
-        if (*c == L'\n') {
-            pen = {x, pen.y + font.metrics.tmHeight};
-            continue;
-        }
-        const ReferenceGlyph glyph = font.Glyph(*c, true);
-        const POINT corner = font.Corner(glyph, pen.x, pen.y);
-        top = std::min(top, static_cast<int>(corner.y));
-        bottom = std::max(bottom, static_cast<int>(corner.y + glyph.metrics.gmBlackBoxY));
-        pen.x += glyph.metrics.gmCellIncX;
-    }
-    return {top, bottom};
-}
-
-// On a base that locks rectangles, text locks only the rows its glyphs land on, keeps that
-// lock for the text added after it, and gives it back before the base is asked anything
-// else or drawn.
+// On a base that locks rectangles, text locks only the rows of the lines its glyphs land on,
+// keeps that lock for the text added after it on those lines, and gives it back before the
+// base is asked anything else or drawn.
 TEST_F(TextLayerTest, TextLocksOnlyTheRowsItsGlyphsLandOn) {
     EXPECT_EQ(CreateLayer(L"RowLockingTemplate", 0, 0, 8, 8), nullptr);
     SetLayerModule(L"RowLockingTemplate");
@@ -476,13 +458,14 @@ TEST_F(TextLayerTest, TextLocksOnlyTheRowsItsGlyphsLandOn) {
     Picture expected(128, 128, 0x00FFFFFFu, 8);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L""), 0);
 
-    // Three characters on one line: one lock of that line's glyph rows, across the width.
+    // Characters added one by one on a line, the first a small one: one lock of that line,
+    // across the width.
     Call(layer, LAYER_COMMAND_SET_TEXT_POS, 4, 10);
-    for (const wchar_t* one : {L"漢", L"字", L"g"})
+    for (const wchar_t* one : {L"。", L"漢", L"字", L"g"})
         EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, one), 1);
-    PaintText(expected, reference_, L"漢字g", 4, 10, 0xFFFFFFFFu);
+    PaintText(expected, reference_, L"。漢字g", 4, 10, 0xFFFFFFFFu);
     EXPECT_EQ(locks(), 1001);
-    EXPECT_EQ(lockedRows(), GlyphRows(reference_, L"漢", 4, 10));
+    EXPECT_EQ(lockedRows(), LockedLines(reference_, L"。", 4, 10, 1));
     RECT rect = {};
     Call(layer, L"GetLockedRect", reinterpret_cast<intptr_t>(&rect));
     EXPECT_EQ(rect.left, 0);
@@ -491,12 +474,13 @@ TEST_F(TextLayerTest, TextLocksOnlyTheRowsItsGlyphsLandOn) {
     // Two lines lower down, the lock of the first line goes and one of both lines comes.
     Call(layer, LAYER_COMMAND_SET_TEXT_POS, 4, 10);
     Call(layer, LAYER_COMMAND_ADD_TEXT, L"漢");
+    PaintText(expected, reference_, L"漢", 4, 10, 0xFFFFFFFFu);
     Call(layer, LAYER_COMMAND_SET_TEXT_POS, 20, 50);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"あい\nうえ"), 1);
     PaintText(expected, reference_, L"あい", 20, 50, 0xFFFFFFFFu);
     PaintText(expected, reference_, L"うえ", 20, 50 + reference_.metrics.tmHeight, 0xFFFFFFFFu);
     EXPECT_EQ(locks(), 3003);
-    EXPECT_EQ(lockedRows(), GlyphRows(reference_, L"あい\nうえ", 20, 50));
+    EXPECT_EQ(lockedRows(), LockedLines(reference_, L"あい\nうえ", 20, 50, 2));
 
     // Drawn, the base finds its pixels given back; text wholly outside the layer locks nothing.
     Call(layer, LAYER_COMMAND_ADD_TEXT, L"お");
@@ -508,11 +492,34 @@ TEST_F(TextLayerTest, TextLocksOnlyTheRowsItsGlyphsLandOn) {
     Call(layer, LAYER_COMMAND_SET_TEXT_POS, 0, 200);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"か"), 1);
     EXPECT_EQ(locks(), 4004);
+    // Nor does text that only moves the pen.
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 0, 60);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L" \t\x3000"), 1);
+    EXPECT_EQ(locks(), 4004);
 
     const uint32_t* pixels = reinterpret_cast<const uint32_t*>(Call(layer, L"GetPixels"));
     ASSERT_NE(pixels, nullptr);
     const std::vector<uint32_t> drawn(pixels, pixels + expected.pixels.size());
     EXPECT_EQ(Differences(drawn, expected.pixels), 0);
+}
+
+// A vertical face runs down a column: its text locks every row of the layer, once.
+TEST_F(TextLayerTest, VerticalTextLocksTheWholeColumnOnce) {
+    EXPECT_EQ(CreateLayer(L"RowLockingTemplate", 0, 0, 8, 8), nullptr);
+    SetLayerModule(L"RowLockingTemplate");
+    LayerRecord* layer = Make(120, 120);
+    ASSERT_NE(layer, nullptr);
+    LOGFONTW font = *reinterpret_cast<const LOGFONTW*>(Call(layer, LAYER_COMMAND_GET_FONT));
+    std::wcscpy(font.lfFaceName, VerticalFace);
+    Call(layer, LAYER_COMMAND_SET_FONT, reinterpret_cast<intptr_t>(&font));
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 80, 0);
+    for (const wchar_t* one : {L"あ", L"い", L"う"})
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, one), 1);
+    EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
+    RECT r = {};
+    Call(layer, L"GetLockedRect", reinterpret_cast<intptr_t>(&r));
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, 120);
 }
 
 } // namespace

@@ -165,6 +165,33 @@ TEST_F(TextOnTextureTest, DrawnOntoTheRootTheTextReachesTheBackBuffer) {
     EXPECT_EQ(At(frame, X - 2, Y + 10) & 0xFFFFFFu, 0u);
 }
 
+// A text change on a texture layer locks, and so uploads, only the rows of the line it is on,
+// and the layer drawn then shows it.
+TEST_F(TextOnTextureTest, AddedTextLocksOnlyTheRowsOfItsLine) {
+    LayerRecord* layer = Make();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"あ"), 0);
+    constexpr int Y = 20;
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 40, Y);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"漢"), 1);
+    // Still open: the record's lock fields say what is locked.
+    const auto* record = reinterpret_cast<const TextureLayerRecord*>(layer);
+    const std::pair<int, int> rows = LockedLines(reference_, L"漢", 40, Y, 1);
+    EXPECT_EQ(record->lockWidth, Width);
+    EXPECT_EQ(record->lockHeight, std::min(rows.second, Height) - rows.first);
+
+    constexpr int X = 100, FrameY = 50;
+    const std::vector<uint32_t> frame = Render(0xFF000000u, [&] {
+        layer->Draw(layer, root_->Get(), X, FrameY, Width, Height, 0, 0, Width, Height);
+    });
+    ASSERT_EQ(frame.size(), static_cast<size_t>(BackBufferWidth) * BackBufferHeight);
+    Picture alpha(Width, Height, 0);
+    PaintText(alpha, reference_, L"あ", 0, 0, 0xFFFFFFFFu);
+    PaintText(alpha, reference_, L"漢", 40, Y, 0xFFFFFFFFu);
+    EXPECT_EQ(MismatchedTextPixels(frame, BackBufferWidth, alpha, X, FrameY), 0);
+    EXPECT_EQ(record->lockHeight, 0);
+}
+
 TEST_F(TextOnTextureTest, WithoutADeviceNothingIsDrawnAndNothingBreaks) {
     Manager().hideDevice = true;
     LayerRecord* layer = Make();
