@@ -12,8 +12,13 @@
 // The overlay layer lives for one run of the loop, at the size set when the run begins.
 // Without one (its layer module missing) every overlay step is skipped.
 void FrameSteps::SetUpOverlay() {
-    overlayLayer = CreateEngineLayer(0, 0, TheEngineSettings.debugInfoWidth.load(),
-                                     TheEngineSettings.debugInfoHeight.load());
+    overlayWidth = TheEngineSettings.debugInfoWidth.load();
+    overlayHeight = TheEngineSettings.debugInfoHeight.load();
+    overlayRoot = TheDisplayState.rootLayer;
+    MakeOverlayLayer();
+}
+void FrameSteps::MakeOverlayLayer() {
+    overlayLayer = CreateEngineLayer(0, 0, overlayWidth, overlayHeight);
     InvokeLayer(overlayLayer, LAYER_COMMAND_SET_SURFACE_TYPE, SurfaceTexture, 0);
     overlayBuiltIn = IsBuiltInLayer(overlayLayer);
     overlayFills.Drop();
@@ -21,8 +26,25 @@ void FrameSteps::SetUpOverlay() {
 void FrameSteps::TearDownOverlay() {
     DestroyEngineLayer(overlayLayer);
     overlayLayer = nullptr;
+    overlayRoot = nullptr;
     overlayFills.Drop();
+    DestroyReplacedOverlays();
     TheEngineState.debugText.Clear();
+}
+void FrameSteps::FollowRootLayer() {
+    LayerRecord* root = TheDisplayState.rootLayer;
+    // Without a root nothing is drawn: the layer waits for the next one.
+    if (!root || root == overlayRoot)
+        return;
+    overlayRoot = root;
+    if (overlayLayer)
+        replacedOverlays.push_back(overlayLayer);
+    MakeOverlayLayer();
+}
+void FrameSteps::DestroyReplacedOverlays() {
+    for (LayerRecord* layer : replacedOverlays)
+        DestroyEngineLayer(layer);
+    replacedOverlays.clear();
 }
 void FrameSteps::TearDownTransition() {
     ReleaseTransitionLayers(transition);
@@ -31,6 +53,9 @@ void FrameSteps::TearDownTransition() {
 // the overlay is next drawn: filling it through GDI+ cost most of a frame under the GDI
 // frame buffer, shown or not.
 void FrameSteps::FillOverlayBackground() {
+    // A root the script made in the last frame gets its layer here, before the frame's fill;
+    // that frame still drew the old layer, which draws nothing on a root it cannot reach.
+    FollowRootLayer();
     const uint32_t colour = TheEngineSettings.debugInfoBackColor.load();
     if (overlayBuiltIn)
         overlayFills.Add(colour);

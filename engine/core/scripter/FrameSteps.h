@@ -3,6 +3,8 @@
 #include "state/BuiltInLayerFill.h"
 #include "transition/TransitionLayers.h"
 
+#include <vector>
+
 struct LayerRecord;
 
 // The frame loop's steps that belong to the debug overlay, the screen transitions and the
@@ -12,6 +14,16 @@ struct FrameSteps {
     int frameWidth = 0;
     int frameHeight = 0;
     LayerRecord* overlayLayer = nullptr;
+    // The root layer the overlay layer was made for. A frame buffer made again during the run
+    // has a root of its own, maybe of another layer module or device, on which the old overlay
+    // layer would draw nothing: it gets an overlay layer of its own, of the run's size.
+    LayerRecord* overlayRoot = nullptr;
+    int overlayWidth = 0;
+    int overlayHeight = 0;
+    // Overlay layers given up in a frame. They go once the frame has let RootLayerLock go:
+    // the last texture of a released device may go with one, and with it the device, which
+    // may need the window's thread.
+    std::vector<LayerRecord*> replacedOverlays;
     // A built-in overlay layer is only looked at when the overlay is drawn: its fills wait
     // for that.
     bool overlayBuiltIn = false;
@@ -32,4 +44,11 @@ struct FrameSteps {
     void CaptureFrame();
     bool SnapshotWanted();
     void TakeSnapshot();
+    // After each frame, outside RootLayerLock.
+    void DestroyReplacedOverlays();
+
+private:
+    void MakeOverlayLayer();
+    // Makes the overlay layer again when the root layer is another one.
+    void FollowRootLayer();
 };

@@ -8,6 +8,7 @@
 #include "RecordingLayerLog.h"
 #include "TestHost.h"
 #include "display/DisplayState.h"
+#include "framebuffer/FrameBuffer.h"
 #include "layer/LayerCalls.h"
 #include "state/EngineState.h"
 #include "state/GdiplusRuntime.h"
@@ -197,6 +198,85 @@ INSTANTIATE_TEST_SUITE_P(FrameBuffers, OverlayInTheWindow,
                              return std::string(std::get<0>(info.param) == 1 ? "GDI" : "Direct3D") +
                                     (std::get<1>(info.param) ? "Shown" : "Hidden");
                          });
+
+// The script makes the frame buffer again inside UpdateFrame, in the same buffering mode or
+// in the other one: the overlay shows on the new frame buffer as it did on the first.
+struct Recreation {
+    int from, to;
+    const char* name;
+};
+
+int recreatedMode = 0;
+
+class OverlayAfterRecreation : public OverlayFrameLoop,
+                               public ::testing::WithParamInterface<Recreation> {};
+
+TEST_P(OverlayAfterRecreation, TheOverlayShowsOnTheNewFrameBuffer) {
+    SetDebugInfoFlag(0, 1);
+    recreatedMode = GetParam().to;
+    // The new device is reset at the window's next notification: frames enough for it.
+    recording::Behaviour().stopAfterFrames = 60;
+    recording::Behaviour().onUpdateFrame = [](int frame) {
+        if (frame == 3) {
+            SetBufferingMode(recreatedMode);
+            if (recreatedMode == 1)
+                SetLayerModule(L"");
+            ASSERT_EQ(1, ReleaseFrameBuffer());
+            ASSERT_EQ(1, CreateFrameBuffer());
+        }
+        FillRectLayer(TheDisplayState.rootLayer, nullptr, 0xFF000000);
+    };
+    RunLoop(GetParam().from, 1280, 720);
+    ASSERT_EQ(GetParam().to, TheDisplayState.frameBuffer.load()->bufferingMode);
+    const std::vector<uint32_t> client = ReadClient(host.Window(), 1280, 720);
+    const auto shows = [&](int x, int y, uint32_t expected) {
+        const uint32_t p = client[y * 1280 + x];
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                         static_cast<int>((expected >> shift) & 0xFF)) > 3)
+                return ::testing::AssertionFailure()
+                       << x << "," << y << ": " << std::hex << (p & 0xFFFFFF) << " instead of "
+                       << expected;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(shows(150, 100, BackColour & 0xFFFFFF));
+    EXPECT_TRUE(shows(218, 108, BackColour & 0xFFFFFF));
+    EXPECT_TRUE(shows(98, 80, 0));
+    EXPECT_TRUE(shows(150, 111, 0));
+    Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OverlayAfterRecreation,
+    ::testing::Values(Recreation{1, 1, "GDIToGDI"}, Recreation{3, 3, "Direct3DToDirect3D"},
+                      Recreation{1, 3, "GDIToDirect3D"}, Recreation{3, 1, "Direct3DToGDI"}),
+    [](const ::testing::TestParamInfo<Recreation>& info) { return std::string(info.param.name); });
+
+// The overlay layer given up for the new root goes after the frame that gave it up (the old
+// root, retired, is no longer counted live).
+int32_t liveBeforeRecreation = 0, liveAfterRecreation = 0;
+
+TEST_F(OverlayFrameLoop, TheReplacedOverlayLayerGoesAfterItsFrame) {
+    liveBeforeRecreation = liveAfterRecreation = -1;
+    SetDebugInfoFlag(0, 1);
+    recording::Behaviour().stopAfterFrames = 6;
+    recording::Behaviour().onUpdateFrame = [](int frame) {
+        if (frame == 2)
+            liveBeforeRecreation = TheEngineState.layerManager.DefaultLive();
+        if (frame == 3) {
+            ReleaseFrameBuffer();
+            CreateFrameBuffer();
+        }
+        if (frame == 5)
+            liveAfterRecreation = TheEngineState.layerManager.DefaultLive();
+    };
+    const int32_t liveBefore = TheEngineState.layerManager.DefaultLive();
+    RunLoop();
+    // Root, border and overlay, each made again.
+    EXPECT_EQ(liveBeforeRecreation, liveAfterRecreation);
+    Finish();
+    EXPECT_EQ(liveBefore, TheEngineState.layerManager.DefaultLive());
+}
 
 TEST_F(OverlayFrameLoop, WithoutAnOverlayLayerTheLoopRunsOn) {
     SetLayerModule(L"NoSuchLayer");
