@@ -6,6 +6,7 @@
 #include "TestHost.h"
 
 #include <algorithm>
+#include <tlhelp32.h>
 #include <cwchar>
 #include <mutex>
 #include <random>
@@ -23,8 +24,7 @@ constexpr size_t KeptMessages = 12;
 constexpr UINT CalmMarker = WM_APP + 40;
 
 std::mutex messagesLock;
-std::vector<std::string>* messages = nullptr;
-int* messageCount = nullptr;
+LossSoakReport* collecting = nullptr;
 
 std::string Utf8(const wchar_t* text) {
     if (!text)
@@ -33,23 +33,31 @@ std::string Utf8(const wchar_t* text) {
     std::string out(n > 0 ? n - 1 : 0, '\0');
     if (n > 1)
         WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
     return out;
 }
 
 // Errors carry their source; the plain logs (the device's formats and capabilities at each
 // creation) have none, and a texture's creation logs its success: both are passed over, and
-// so are the resets refused on purpose.
+// so are the resets refused on purpose. Each distinct error is kept once with its count.
 int BRACKWEN_CALL Collect(const wchar_t* source, const wchar_t* message) {
     if (!source || !*source || (message && std::wcsstr(message, L"Success!")))
         return 0;
-    // Resets fail on purpose: the soak counts them itself.
     if (message && std::wcsstr(message, L"デバイスリセット失敗 hr=8876086c"))
         return 0;
+    const std::string text = Utf8(source) + ":" + Utf8(message);
     std::lock_guard<std::mutex> guard(messagesLock);
-    if (messageCount)
-        ++*messageCount;
-    if (messages && messages->size() < KeptMessages)
-        messages->push_back(Utf8(source) + ":" + Utf8(message));
+    if (!collecting)
+        return 0;
+    ++collecting->messageCount;
+    for (auto& kept : collecting->messages)
+        if (kept.first == text) {
+            ++kept.second;
+            return 0;
+        }
+    if (collecting->messages.size() < KeptMessages)
+        collecting->messages.emplace_back(text, 1);
     return 0;
 }
 
@@ -84,6 +92,35 @@ LRESULT CALLBACK MarkingProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     return CallWindowProcW(hostProcedure, window, message, wParam, lParam);
 }
 
+// Direct3D devices alive in this process: each has a command-stream thread of its own, named
+// so by the platform's Direct3D. -1 when thread names cannot be read.
+int LiveDevices() {
+    using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const auto getDescription = reinterpret_cast<GetDescription>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (!getDescription || snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    int devices = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId())
+            continue;
+        const HANDLE thread =
+            OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        PWSTR name = nullptr;
+        if (thread && SUCCEEDED(getDescription(thread, &name)) && name) {
+            devices += std::wcscmp(name, L"wined3d_cs") == 0;
+            LocalFree(name);
+        }
+        if (thread)
+            CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return devices;
+}
+
 class Soak {
 public:
     Soak(const LossSoakSettings& settings, LossSoakReport& report)
@@ -105,8 +142,9 @@ private:
     // Sleeps, watching that frames keep coming.
     void Watch(DWORD milliseconds);
     void SwitchWindowMode();
-    // Windowed, no re-creation or mode request: the floor of the memory over a second.
-    double QuietMemory();
+    // Windowed, no re-creation or mode request, no layer of the script: the floor of the memory
+    // over two seconds, and the devices alive.
+    double QuietMemory(int& devices);
     void CheckEngineLayers();
     void Stop(const std::string& why) {
         if (report_.stoppedBecause.empty())
@@ -201,7 +239,7 @@ void Soak::CheckEngineLayers() {
     report_.mostEngineLayers = std::max(report_.mostEngineLayers, engine);
 }
 
-double Soak::QuietMemory() {
+double Soak::QuietMemory(int& devices) {
     plan_.quietFrames = 0;
     plan_.quiet = true;
     if (GetWindowMode() != 0)
@@ -214,6 +252,8 @@ double Soak::QuietMemory() {
         Watch(100);
         floor = std::min(floor, PrivateMegabytes());
     }
+    // The engine's own layers and the script's are all on the frame buffer there is now.
+    devices = LiveDevices();
     plan_.quiet = false;
     return floor;
 }
@@ -251,12 +291,12 @@ void Soak::Run() {
         Calm();
         if (!marked && report_.stoppedBecause.empty() &&
             Elapsed() >= static_cast<DWORD>(report_.markSecond) * 1000) {
-            report_.memoryAtMark = QuietMemory();
+            report_.memoryAtMark = QuietMemory(report_.devicesAtMark);
             marked = true;
         }
     }
     if (report_.stoppedBecause.empty() && report_.initialized)
-        report_.memoryAtEnd = QuietMemory();
+        report_.memoryAtEnd = QuietMemory(report_.devicesAtEnd);
 
     SetFaults(false);
     plan_.stop = true;
@@ -298,8 +338,7 @@ LossSoakReport RunLossSoak(const LossSoakSettings& settings) {
     Watchdog watchdog(static_cast<DWORD>(settings.seconds) * 1000 + 180000, "loss soak");
     {
         std::lock_guard<std::mutex> guard(messagesLock);
-        messages = &report.messages;
-        messageCount = &report.messageCount;
+        collecting = &report;
     }
     const ErrorCatcher kept = SetErrorCatcher(Collect);
     SoakSetDirect3DCreate(CreateFaultyDirect3D);
@@ -309,8 +348,7 @@ LossSoakReport RunLossSoak(const LossSoakSettings& settings) {
     SoakSetDirect3DCreate(nullptr);
     SetErrorCatcher(kept);
     std::lock_guard<std::mutex> guard(messagesLock);
-    messages = nullptr;
-    messageCount = nullptr;
+    collecting = nullptr;
     return report;
 }
 
@@ -341,14 +379,16 @@ void PrintLossSoakReport(const LossSoakReport& r, FILE* out) {
                  r.backBufferCopies, r.texts, r.captures);
     std::fprintf(out, "  live layers: %d at the start, %d at the end; at most %d of the engine's\n",
                  r.liveAtStart, r.liveAtEnd, r.mostEngineLayers);
+    std::fprintf(out, "  devices alive: %d at %d s, %d at the end\n", r.devicesAtMark, r.markSecond,
+                 r.devicesAtEnd);
     std::fprintf(out,
                  "  private memory (windowed, floor over 2 s): %.2f MiB at %d s (baseline), %.2f "
                  "MiB at the end; growth %.2f MiB, ratio %.4f\n",
                  r.memoryAtMark, r.markSecond, r.memoryAtEnd, r.memoryAtEnd - r.memoryAtMark,
                  r.memoryAtMark > 0 ? r.memoryAtEnd / r.memoryAtMark : 0.0);
     std::fprintf(out, "  %d errors to the error catcher%s\n", r.messageCount,
-                 r.messages.empty() ? "" : ", the first ones:");
-    for (const std::string& m : r.messages)
-        std::fprintf(out, "    %s\n", m.c_str());
+                 r.messages.empty() ? "" : ", the first kinds:");
+    for (const auto& m : r.messages)
+        std::fprintf(out, "    %d x %s\n", m.second, m.first.c_str());
     std::fflush(out);
 }

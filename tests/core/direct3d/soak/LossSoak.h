@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct LossSoakSettings {
@@ -45,8 +46,11 @@ struct LossSoakReport {
     int mostEngineLayers = 0;
 
     int markSecond = 0;
-    double memoryAtMark = 0, memoryAtEnd = 0; // MiB, windowed, floor over a second
-    std::vector<std::string> messages;        // the error catcher's errors, the first ones
+    double memoryAtMark = 0, memoryAtEnd = 0; // MiB, windowed, floor over two seconds
+    // Direct3D devices alive at the same two moments (-1: not known).
+    int devicesAtMark = -1, devicesAtEnd = -1;
+    // The error catcher's errors: the first kinds, each with its count, and the count of all.
+    std::vector<std::pair<std::string, int>> messages;
     int messageCount = 0;
 };
 

@@ -28,6 +28,7 @@ struct Game {
     d3d9::ID3d9Manager* manager = nullptr;
     std::vector<Layer> pictures, targets, copies, texts;
     int recreateAt = -1;
+    int recreations = 0;
 
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     bool Chance(int inverse) { return inverse > 0 && Between(1, inverse) == 1; }
@@ -151,8 +152,13 @@ void ChangeText() {
 }
 
 // The frame buffer released and made again from inside UpdateFrame, and a render target made
-// in the same frame.
+// in the same frame. The layers made on the old one are given back first, as a game gives them
+// back: they would draw nothing on the new one, and their textures would keep the old device.
 void Recreate() {
+    DropAll(game.pictures);
+    DropAll(game.targets);
+    DropAll(game.copies);
+    DropAll(game.texts);
     ReleaseFrameBuffer();
     if (CreateFrameBuffer() != 1)
         ++game.plan->failedRecreations;
@@ -207,8 +213,18 @@ int BRACKWEN_CALL UpdateFrame(void) {
     // Once in every period, at a place in it the seed chooses.
     if (plan.recreateEvery > 0 && plan.frames % plan.recreateEvery == 1)
         game.recreateAt = plan.frames + game.Between(0, plan.recreateEvery - 1);
-    if (!game.root || plan.frames == game.recreateAt)
+    // Every other re-creation comes while a transition runs: its snapshot was taken of the old
+    // frame buffer.
+    if (plan.frames == game.recreateAt && game.recreations % 2 == 0 && WaitTransition()) {
+        SetTransitionType(game.Between(0, 8));
+        BeginTransition(static_cast<uint32_t>(game.Between(300, 900)));
+        ++plan.transitions;
+        game.recreateAt += 3;
+    }
+    if (!game.root || plan.frames == game.recreateAt) {
         Recreate();
+        ++game.recreations;
+    }
 
     if (game.pictures.size() < 10 && game.Chance(4))
         AddPicture();

@@ -35,9 +35,15 @@ TEST(LossSoak, EveryLossIsRecoveredAndNothingIsLeftBehind) {
     // over a reset.
     EXPECT_EQ(0, r.faults.drawsWhileWaiting) << "seed " << r.seed;
     EXPECT_EQ(0, r.faults.realFailedResets) << "seed " << r.seed;
+    // No error but the resets refused on purpose: nothing of a gone frame buffer is used on
+    // the new one.
+    EXPECT_EQ(0, r.messageCount) << "seed " << r.seed;
     EXPECT_EQ(r.liveAtStart, r.liveAtEnd);
     EXPECT_LE(r.mostEngineLayers, 6) << "the engine's own layers pile up";
     EXPECT_LE(r.memoryAtEnd - r.memoryAtMark, FlatMegabytes) << "seed " << r.seed;
+    // Nothing keeps a gone frame buffer's device.
+    EXPECT_EQ(1, r.devicesAtMark) << "seed " << r.seed;
+    EXPECT_EQ(1, r.devicesAtEnd) << "seed " << r.seed;
 }
 
 unsigned long Option(int argc, char** argv, const char* name, unsigned long fallback) {
