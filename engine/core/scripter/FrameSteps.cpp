@@ -12,11 +12,22 @@
 // The overlay layer lives for one run of the loop, at the size set when the run begins.
 // Without one (its layer module missing) every overlay step is skipped.
 void FrameSteps::SetUpOverlay() {
+    overlayRoot = TheDisplayState.rootLayer;
     overlayLayer = CreateEngineLayer(0, 0, TheEngineSettings.debugInfoWidth.load(),
                                      TheEngineSettings.debugInfoHeight.load());
     InvokeLayer(overlayLayer, LAYER_COMMAND_SET_SURFACE_TYPE, SurfaceTexture, 0);
     overlayBuiltIn = IsBuiltInLayer(overlayLayer);
     overlayFills.Drop();
+}
+LayerRecord* FrameSteps::CurrentOverlay() {
+    // A retired root stays allocated until TerminateScripter, so a new root never has the
+    // address of an old one.
+    LayerRecord* root = TheDisplayState.rootLayer;
+    if (root && root != overlayRoot) {
+        DestroyEngineLayer(overlayLayer);
+        SetUpOverlay();
+    }
+    return overlayLayer;
 }
 void FrameSteps::TearDownOverlay() {
     DestroyEngineLayer(overlayLayer);
@@ -32,10 +43,11 @@ void FrameSteps::TearDownTransition() {
 // frame buffer, shown or not.
 void FrameSteps::FillOverlayBackground() {
     const uint32_t colour = TheEngineSettings.debugInfoBackColor.load();
+    LayerRecord* overlay = CurrentOverlay();
     if (overlayBuiltIn)
         overlayFills.Add(colour);
-    else if (overlayLayer)
-        FillEngineLayer(overlayLayer, nullptr, colour);
+    else if (overlay)
+        FillEngineLayer(overlay, nullptr, colour);
 }
 bool FrameSteps::TransitionRequested() {
     return TransitionActive();
@@ -45,19 +57,19 @@ void FrameSteps::StepTransition() {
 }
 void FrameSteps::DrawOverlay() {
     // Hidden, DrawDebugInfo draws nothing: the layer's fills wait.
-    if (!overlayLayer || !TheEngineState.debugFlags[EngineState::DebugShown].load())
+    LayerRecord* overlay = CurrentOverlay();
+    if (!overlay || !TheEngineState.debugFlags[EngineState::DebugShown].load())
         return;
     if (overlayBuiltIn)
-        overlayFills.ApplyTo(overlayLayer);
-    if (!TheEngineState.DrawDebugInfo(overlayLayer))
+        overlayFills.ApplyTo(overlay);
+    if (!TheEngineState.DrawDebugInfo(overlay))
         return;
     LayerRecord* root = TheDisplayState.rootLayer;
-    if (!root || LayerGetVisible(overlayLayer) == 0)
+    if (!root || LayerGetVisible(overlay) == 0)
         return;
-    const int32_t width = LayerGetWidth(overlayLayer);
-    const int32_t height = LayerGetHeight(overlayLayer);
-    DrawLayerOnto(overlayLayer, root,
-                  {LayerGetPosX(overlayLayer), LayerGetPosY(overlayLayer), width, height},
+    const int32_t width = LayerGetWidth(overlay);
+    const int32_t height = LayerGetHeight(overlay);
+    DrawLayerOnto(overlay, root, {LayerGetPosX(overlay), LayerGetPosY(overlay), width, height},
                   {0, 0, width, height});
 }
 bool FrameSteps::CaptureRequested() {

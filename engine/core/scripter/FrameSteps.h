@@ -16,6 +16,10 @@ struct FrameSteps {
     // for that.
     bool overlayBuiltIn = false;
     DeferredFill overlayFills;
+    // The root layer of the frame buffer the overlay layer was made on: a frame buffer made
+    // again (from inside UpdateFrame) has a new root, and the layer is made again on it, since
+    // one kept from the old frame buffer draws nothing and holds the old device.
+    LayerRecord* overlayRoot = nullptr;
     TransitionLayers transition;
 
     // Once when the run begins, and once when it ends.
@@ -25,6 +29,8 @@ struct FrameSteps {
 
     // Every frame, in the loop's order.
     void FillOverlayBackground();
+    // The overlay layer for the frame buffer there is now.
+    LayerRecord* CurrentOverlay();
     bool TransitionRequested();
     void StepTransition();
     void DrawOverlay();
