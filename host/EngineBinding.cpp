@@ -60,11 +60,15 @@ bool PluginLibraryPath(const char* fileName, char (&path)[260]) {
     return true;
 }
 
-bool CheckEngineBinding(const char*& missing) {
+bool CheckEngineBinding(const char*& missing, DWORD& loadError) {
+    loadError = 0;
     if (!engineModule) {
         char path[260];
         if (PluginLibraryPath(EngineFileName, path))
             engineModule = LoadLibraryA(path);
+        // The plug-in folder's engine is the one meant: its loader error tells why it failed
+        // (a library it needs may be missing), where the plain name's would only say "absent".
+        loadError = GetLastError();
         // As the lazy-binding support does when the hook gives nothing.
         if (!engineModule)
             engineModule = LoadLibraryA(EngineFileName);
@@ -73,6 +77,7 @@ bool CheckEngineBinding(const char*& missing) {
         missing = EngineFileName;
         return false;
     }
+    loadError = 0;
     for (const char* name : EngineFunctions) {
         if (!GetProcAddress(engineModule, name)) {
             missing = name;

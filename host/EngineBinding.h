@@ -11,8 +11,9 @@
 bool PluginLibraryPath(const char* fileName, char (&path)[260]);
 
 // Loads the engine as the first call would and looks up every function the program calls.
-// On failure: false, and missing names the library or the first missing function.
-bool CheckEngineBinding(const char*& missing);
+// On failure: false, and missing names the library or the first missing function; loadError
+// is the loader's error when the library itself could not be loaded, else 0.
+bool CheckEngineBinding(const char*& missing, DWORD& loadError);
 
 // The engine's ThrowErrorMessage when the engine is loaded (looked up, not imported), else null.
 using EngineMessageFunction = int(__cdecl*)(const wchar_t* source, const wchar_t* format, ...);

@@ -33,8 +33,9 @@ bool AnotherCopyRuns(HANDLE mutex) {
     return true;
 }
 
-// Only the program's own runtime is affected; the engine has its own. The stream locale
-// "japanese" cannot be made by every runtime: the classic one then stays.
+// Every module shares the system's C runtime, so the C locale reaches the engine and the game's
+// modules too; the stream locale is this program's own. "japanese" cannot be made by every
+// runtime: the classic stream locale then stays.
 void SetProgramLocale() {
     setlocale(LC_ALL, "Japanese");
     try {
@@ -46,10 +47,14 @@ void SetProgramLocale() {
 
 bool BindEngine() {
     const char* missing = nullptr;
-    if (CheckEngineBinding(missing))
+    DWORD loadError = 0;
+    if (CheckEngineBinding(missing, loadError))
         return true;
-    const std::wstring name(missing, missing + lstrlenA(missing));
-    ReportToUser((L"エンジンを読み込めませんでした。\n" + name).c_str(), nullptr);
+    std::wstring message = L"エンジンを読み込めませんでした。\n";
+    message.append(missing, missing + lstrlenA(missing));
+    if (loadError)
+        message += L"\n" + SystemErrorText(loadError);
+    ReportToUser(message.c_str(), nullptr);
     return false;
 }
 
@@ -85,6 +90,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     SetProgramLocale();
 
+    // Bound before the window exists: its procedure calls the engine for every message, also
+    // while a message box is up.
+    if (!BindEngine()) {
+        CloseHandle(mutex);
+        return FailureExitCode;
+    }
     if (!RegisterMainWindowClass()) {
         ReportToUser(L"ウィンドウクラスの登録に失敗しました。", nullptr);
         CloseHandle(mutex);
@@ -98,10 +109,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return FailureExitCode;
     }
 
-    if (!BindEngine()) {
-        CloseHandle(mutex);
-        return FailureExitCode;
-    }
     SetScripterModule(L"Script.dll");
     SetSoundModule(L"Sound.dll");
     InitializeStream();

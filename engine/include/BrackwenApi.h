@@ -1,4 +1,11 @@
-/* Calling convention and linkage of everything that crosses a module boundary. */
+/* Calling convention and linkage of everything that crosses a module boundary.
+
+   Every module of the game (the program, the engine, the layer modules, the scripter and sound
+   modules, built as this project builds them) uses the system's one C runtime, msvcrt.dll,
+   and so shares its C locale: the program sets it to "Japanese" (code page 932) before it
+   loads the engine, and the C library's multibyte conversions (mbstowcs, wcstombs and the
+   like) in every module follow it. A module that sets the C locale changes it for all of
+   them. The C++ stream locale (std::locale::global) is each module's own. */
 #ifndef BRACKWEN_API_H
 #define BRACKWEN_API_H
 

@@ -5,7 +5,8 @@
    thread. A scripter module uses the getters, the mode setters, the frame-size and position
    functions and the cursor functions, from any thread. Display changes are applied on the
    program's thread only: the setters record a request that the engine hands to the program
-   after the next present. None of these functions reports a message. */
+   after the next present. None of these functions reports a message, except CreateFrameBuffer
+   when it cannot make a frame buffer. */
 #ifndef BRACKWEN_DISPLAY_H
 #define BRACKWEN_DISPLAY_H
 
@@ -14,7 +15,13 @@
 
 BRACKWEN_EXTERN_C_BEGIN
 
-/* Display modes; -1 means not set in each of them. */
+/* Display modes; -1 means not set in each of them. Buffering 2 is accepted by
+   InitializeDesplay and SetBufferingMode but has no frame buffer: CreateFrameBuffer makes none
+   (0, with a message), and the script's Initialize receives a null root layer. The program
+   uses BufferingDirect3D.
+   Under BufferingGDI, CreateLayer(NULL, ...) makes built-in layers (texture layers need the
+   Direct3D device): nothing is drawn rotated, shaped transitions cut (BrackwenTransition.h)
+   and GetFrameImage captures a blank picture (BrackwenImage.h). */
 typedef enum BufferingMode {
     BufferingNone = -1,
     BufferingGDI = 1,
@@ -37,7 +44,10 @@ BRACKWEN_STATIC_ASSERT(sizeof(EnlargeMode) == 4, "modes are 32-bit");
 
 /* Binds the program's window and records the buffering mode (1 GDI, 3 Direct3D) for the frame
    buffer InitializeScripter creates, resetting the requested window and enlarge modes to 0;
-   0 once a frame buffer exists (the window is bound all the same). The program's thread. */
+   0 once a frame buffer exists (the window is bound all the same). The program's thread.
+   The window's procedure answers WM_USER with NotifyFrameBuffer, hands input to the input
+   functions (BrackwenInput.h) and ends its message loop at WM_DESTROY, which the engine posts
+   (the window is not destroyed) when the frame loop has ended. */
 int BRACKWEN_CALL InitializeDesplay(HWND window, int bufferingMode);
 /* Restores the window's cursor, deletes the frame buffer and its border layer. The program's
    thread, after TerminateScripter. */

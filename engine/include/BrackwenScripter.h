@@ -28,15 +28,19 @@ void BRACKWEN_CALL TerminateScripter(void);
 
    Initialize runs on the program's thread before the frame thread starts; it may call any
    engine function and receives the root layer (null when the frame buffer could not be made),
-   which stays valid until Terminate has returned. Return 0 to refuse to start.
+   which stays valid until Terminate has returned. Return 0 to refuse to start. The program
+   sets the frame rate (SetMaxFPS(55)) after Initialize has returned, when the first frames may
+   already run: a game that wants another rate sets it from UpdateFrame whenever GetMaxFPS()
+   differs from it.
 
    UpdateFrame runs once per frame on the frame thread, holding RootLayerLock, between the
    begin and the end of the frame's drawing: draw the frame onto the root layer here. Every
    engine function may be called from it except those that wait for the program's thread
    (ChangeWindowMode: ask with SetWindowMode instead) and the program's own (InitializeScripter,
    TerminateScripter, InitializeStream, TerminateStream, the display set-up and the input
-   functions). Return 0 to end the game after this frame: the engine then calls Terminate and
-   asks the program's window to close.
+   functions). Return 0 to end the game after this frame: the engine then calls Terminate,
+   stops the sound module and posts WM_DESTROY to the program's window (the one given to
+   InitializeDesplay), whose message loop then ends.
 
    Terminate runs once on the frame thread after the last frame: destroy your layers and close
    your streams here.

@@ -9,8 +9,10 @@
 
 BRACKWEN_EXTERN_C_BEGIN
 
-/* Frames per second the frame loop waits for (default 30; the program sets 55); 0 means
-   unpaced. SetMaxFPS also restarts the pacing. */
+/* Frames per second the frame loop waits for (default 30); 0 means unpaced. SetMaxFPS also
+   restarts the pacing. The program sets 55 once the script's Initialize has returned, while
+   the first frames may already run: a game with a rate of its own sets it from UpdateFrame
+   whenever GetMaxFPS() differs from it. */
 unsigned int BRACKWEN_CALL GetMaxFPS(void);
 void BRACKWEN_CALL SetMaxFPS(unsigned int fps);
 

@@ -2,10 +2,11 @@
 
    Draw the old scene in UpdateFrame and call BeginTransition there: that frame becomes the
    starting picture, and from the next frame on the engine draws it over the new scene that
-   UpdateFrame draws, until the time is up. The effects need Direct3D buffering with texture
-   layers. These functions only set or read the transition's state, without a lock: any
-   thread, from UpdateFrame and from input handlers alike. While a transition runs the debug
-   overlay is not shown. */
+   UpdateFrame draws, until the time is up. The shaped effects (types 1 to 8) need Direct3D
+   buffering with texture layers: under GDI buffering they keep the old scene whole for their
+   time and then cut to the new one; the cross-fade works under both. These functions only set
+   or read the transition's state, without a lock: any thread, from UpdateFrame and from input
+   handlers alike. While a transition runs the debug overlay is not shown. */
 #ifndef BRACKWEN_TRANSITION_H
 #define BRACKWEN_TRANSITION_H
 

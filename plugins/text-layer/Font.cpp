@@ -1,5 +1,7 @@
 #include "Font.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,7 @@ bool Font::Create(const wchar_t* face, int32_t height, bool italic, bool bold) {
     glyphCapacity_ = 0;
     if (!Reserve(static_cast<size_t>(bytes)))
         return false;
+    ForgetKnownGlyphs();
     // A font still selected into the DC goes out before it is deleted.
     HDC dc = dc_;
     const bool redraw = drawing_;
@@ -125,6 +128,7 @@ void Font::SetTarget(void* bits, int32_t pitch, D3DFORMAT format, int32_t width,
 
 void Font::BeginDraw(HDC dc) {
     EndDraw();
+    ForgetKnownGlyphs();
     if (!dc)
         return;
     dc_ = dc;
@@ -135,6 +139,7 @@ void Font::BeginDraw(HDC dc) {
 }
 
 void Font::EndDraw() {
+    ForgetKnownGlyphs();
     if (!drawing_)
         return;
     if (previous_)
@@ -175,8 +180,7 @@ uint32_t Font::GetGlyph(HDC dc, wchar_t ch, GLYPHMETRICS* metrics, bool gray) {
 namespace {
 
 // One axis of ClipRect: the destination span cut to [0, limit), the source span alike.
-void ClipAxis(int32_t& dstLow, int32_t& dstHigh, int32_t& srcLow, int32_t& srcHigh,
-              int32_t limit) {
+void ClipAxis(int32_t& dstLow, int32_t& dstHigh, int32_t& srcLow, int32_t& srcHigh, int32_t limit) {
     if (dstLow < 0) {
         srcLow -= dstLow;
         dstLow = 0;
@@ -217,7 +221,47 @@ void Font::BlitGray(uint32_t colour, const PixelBox& dst, const PixelBox& src) {
     }
 }
 
-void Font::Place(POINT& pen, uint32_t colour, wchar_t ch, bool gray) {
+void Font::BlitGrayPremultiplied(uint32_t colour, const PixelBox& dst, const PixelBox& src) {
+    // One pixel per gray level; levels above 64 are full, as in the gray table.
+    uint32_t pixels[65];
+    for (int g = 0; g <= 64; ++g) {
+        const uint32_t alpha = Gray.alpha[g];
+        auto channel = [&](int shift) { return ((colour >> shift & 0xFFu) * alpha + 127) / 255; };
+        pixels[g] = alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+    }
+    for (int32_t j = src.top, y = dst.top; j < src.bottom; ++j, ++y) {
+        const uint8_t* row = src.bits + static_cast<ptrdiff_t>(j) * src.pitch;
+        uint32_t* out = Pixel(dst, dst.left, y);
+        for (int32_t i = src.left; i < src.right; ++i, ++out)
+            *out = pixels[row[i] < 64 ? row[i] : 64];
+    }
+}
+
+void Font::ForgetKnownGlyphs() {
+    known_.clear();
+    nextKnown_ = 0;
+}
+
+uint32_t Font::GlyphAt(wchar_t ch, GLYPHMETRICS* metrics, bool gray, bool measuring) {
+    if (measuring) {
+        const uint32_t n = QueryGlyph(dc_, ch, metrics, gray);
+        known_.push_back({ch, gray, n, *metrics});
+        return n;
+    }
+    if (nextKnown_ < known_.size()) {
+        const KnownGlyph& known = known_[nextKnown_];
+        if (known.ch == ch && known.gray == gray) {
+            ++nextKnown_;
+            *metrics = known.metrics;
+            return known.bytes;
+        }
+        // Another text than the one measured: nothing of the measure is used.
+        ForgetKnownGlyphs();
+    }
+    return QueryGlyph(dc_, ch, metrics, gray);
+}
+
+void Font::Place(POINT& pen, uint32_t colour, wchar_t ch, bool gray, Rows* rows) {
     if (ch == L' ') {
         Move(pen, vertical_, metrics_.tmHeight / 2);
         return;
@@ -228,8 +272,13 @@ void Font::Place(POINT& pen, uint32_t colour, wchar_t ch, bool gray) {
     }
     // The bitmap is fetched only for a glyph that lands in a target it can be written to.
     GLYPHMETRICS glyph;
-    const uint32_t n = QueryGlyph(dc_, ch, &glyph, gray);
-    if (n != 0) {
+    const uint32_t n = GlyphAt(ch, &glyph, gray, rows != nullptr);
+    if (n != 0 && rows) {
+        const int64_t top =
+            static_cast<int64_t>(pen.y) + metrics_.tmAscent - glyph.gmptGlyphOrigin.y;
+        rows->top = std::min(rows->top, top);
+        rows->bottom = std::max(rows->bottom, top + glyph.gmBlackBoxY);
+    } else if (n != 0) {
         const int64_t left = static_cast<int64_t>(pen.x) + glyph.gmptGlyphOrigin.x +
                              (vertical_ ? metrics_.tmDescent : 0);
         const int64_t top =
@@ -254,7 +303,9 @@ void Font::Place(POINT& pen, uint32_t colour, wchar_t ch, bool gray) {
                             targetPitch_,
                             targetBits_};
             if (ClipRect(dst, src, targetWidth_, targetHeight_)) {
-                if (gray)
+                if (gray && premultiplied_)
+                    BlitGrayPremultiplied(colour, dst, src);
+                else if (gray)
                     BlitGray(colour, dst, src);
                 else
                     BlitMono(colour, dst, src);
@@ -286,7 +337,7 @@ void Font::DrawCharGray(POINT* advance, int32_t x, int32_t y, uint32_t colour, w
 }
 
 void Font::DrawString(POINT* advance, int32_t x, int32_t y, uint32_t colour, const wchar_t* text,
-                      bool gray) {
+                      bool gray, Rows* rows) {
     POINT pen = {x, y};
     for (const wchar_t* c = text; drawing_ && c && *c; ++c) {
         if (*c == L'\r' || *c == L'\n') {
@@ -297,11 +348,27 @@ void Font::DrawString(POINT* advance, int32_t x, int32_t y, uint32_t colour, con
         } else if (*c == L'\t') {
             Move(pen, vertical_, 4 * static_cast<int64_t>(metrics_.tmHeight));
         } else {
-            Place(pen, colour, *c, gray);
+            Place(pen, colour, *c, gray, rows);
         }
     }
+    if (!rows)
+        ForgetKnownGlyphs();
     if (advance)
         *advance = Displacement(pen, x, y);
+}
+
+void Font::MeasureRows(int32_t* top, int32_t* bottom, int32_t x, int32_t y, const wchar_t* text,
+                       bool gray, POINT* advance) {
+    ForgetKnownGlyphs();
+    Rows rows = {INT64_MAX, INT64_MIN};
+    DrawString(advance, x, y, 0, text, gray, &rows);
+    if (rows.top >= rows.bottom)
+        rows = {0, 0};
+    const int64_t low = INT32_MIN, high = INT32_MAX;
+    if (top)
+        *top = static_cast<int32_t>(std::clamp(rows.top, low, high));
+    if (bottom)
+        *bottom = static_cast<int32_t>(std::clamp(rows.bottom, low, high));
 }
 
 void Font::DrawText(POINT* advance, int32_t x, int32_t y, uint32_t colour, const wchar_t* text) {

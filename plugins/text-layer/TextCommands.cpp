@@ -3,6 +3,7 @@
 #include "Font.h"
 #include "TextDrawing.h"
 #include "TextLayerBlock.h"
+#include "TextTarget.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -161,5 +162,7 @@ intptr_t BRACKWEN_CALL TextLayerInvoke(LayerRecord* layer, const wchar_t* comman
         if (std::wcsncmp(command, known.name, LAYER_COMMAND_MAX_LENGTH) == 0)
             return known.run(layer, extension, a, b);
     }
+    // Whatever the base is asked finds the pixels given back.
+    CloseTextLock(layer);
     return extension.baseInvoke ? extension.baseInvoke(layer, command, a, b) : 0;
 }

@@ -2,6 +2,7 @@
 #include "Font.h"
 #include "TextCommands.h"
 #include "TextLayerBlock.h"
+#include "TextTarget.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -16,6 +17,7 @@ int32_t BRACKWEN_CALL Release(LayerRecord* layer) {
     if (!layer)
         return 0;
     TextLayerExtension& extension = *TextLayerExtensionOf(layer);
+    CloseTextLock(layer);
     if (!extension.baseRelease || extension.baseRelease(layer) == 0)
         return 0;
     std::free(extension.text);
@@ -32,6 +34,8 @@ int32_t BRACKWEN_CALL Draw(LayerRecord* layer, LayerRecord* dst, int32_t dx, int
                            int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
     if (!layer)
         return 0;
+    // The base draws what text drawing wrote, given back.
+    CloseTextLock(layer);
     LayerDrawFunction draw = TextLayerExtensionOf(layer)->baseDraw;
     if (draw)
         draw(layer, dst, dx, dy, dw, dh, sx, sy, sw, sh);
@@ -45,6 +49,12 @@ void InitializeFont(LOGFONTW& font) {
     font.lfCharSet = SHIFTJIS_CHARSET;
     font.lfOutPrecision = OUT_TT_PRECIS;
     std::wcsncpy(font.lfFaceName, DefaultFace, LF_FACESIZE - 1);
+}
+
+// The built-in layer draws itself with AlphaBlend, which takes premultiplied pixels.
+bool IsBuiltInBase(const LayerRecord& base) {
+    const wchar_t* type = base.GetLayerType ? base.GetLayerType() : nullptr;
+    return type && std::wcscmp(type, LAYER_TYPE_DEFAULT) == 0;
 }
 
 // A base that left any slot this module calls empty cannot carry a text layer.
@@ -67,6 +77,7 @@ extern "C" LayerRecord* BRACKWEN_CALL InstantiationLayer(int32_t x, int32_t y, i
         return nullptr;
     }
     layer->SetPos(layer, x, y);
+    SetTextLayerPremultiplied(layer, IsBuiltInBase(*layer));
 
     TextLayerExtension& extension = *TextLayerExtensionOf(layer);
     extension.baseRelease = layer->Release;

@@ -7,6 +7,8 @@ namespace {
 struct alignas(8) BlockHeader {
     int32_t baseSize;
     HDC glyphDc;
+    bool premultiplied;
+    TextLayerLock lock;
 };
 
 constexpr int32_t MaxBaseSize = 1 << 20;
@@ -47,6 +49,18 @@ HDC TextLayerGlyphDc(LayerRecord* record) {
     if (!header->glyphDc)
         header->glyphDc = CreateCompatibleDC(nullptr);
     return header->glyphDc;
+}
+
+TextLayerLock& TextLayerLockOf(LayerRecord* record) {
+    return HeaderOf(record)->lock;
+}
+
+void SetTextLayerPremultiplied(LayerRecord* record, bool premultiplied) {
+    HeaderOf(record)->premultiplied = premultiplied;
+}
+
+bool TextLayerIsPremultiplied(LayerRecord* record) {
+    return HeaderOf(record)->premultiplied;
 }
 
 TextLayerExtension* TextLayerExtensionOf(LayerRecord* record) {

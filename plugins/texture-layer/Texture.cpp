@@ -32,7 +32,8 @@ const wchar_t* const CreationFailed = L"テクスチャの生成に失敗しま�
 Texture::Texture()
     : info_(), format_(D3DFMT_UNKNOWN), textureWidth_(0), textureHeight_(0), locked_(false),
       surfaceType_(SurfaceTexture), texture_(nullptr), mirror_(nullptr), pool_(D3DPOOL_DEFAULT),
-      lockBits_(nullptr), lockPitch_(0), lockWidth_(0), lockHeight_(0) {}
+      lockBits_(nullptr), lockPitch_(0), lockWidth_(0), lockHeight_(0), lockWhole_(false),
+      owedUpload_() {}
 
 void Texture::LogCreated(const wchar_t* source) const {
     d3d9::ID3d9Manager* manager = pellumar::Manager();
@@ -46,6 +47,8 @@ Texture::~Texture() {
 }
 
 void Texture::Clear() {
+    // What is given up needs no upload.
+    owedUpload_ = RECT();
     UnlockRect();
     ReleaseInterface(mirror_);
     ReleaseInterface(texture_);
@@ -207,12 +210,20 @@ bool Texture::CreateFromBackBuffer() {
 }
 
 void Texture::UpdateTexture() {
-    IDirect3DDevice9* device = pellumar::Device();
     // A locked mirror is not uploaded: the caller's lock is still writing it.
-    if (!texture_ || !mirror_ || !device || locked_)
+    if (!locked_)
+        Upload(nullptr);
+}
+
+void Texture::Upload(const RECT* area) {
+    IDirect3DDevice9* device = pellumar::Device();
+    if (!texture_ || !mirror_ || !device)
         return;
-    mirror_->AddDirtyRect(nullptr);
-    texture_->AddDirtyRect(nullptr);
+    mirror_->AddDirtyRect(area);
+    // The mirror's dirty part is what goes up. Marking a part of the device texture too makes
+    // the runtime fetch that texture back first, which costs more than the upload.
+    if (!area)
+        texture_->AddDirtyRect(nullptr);
     const HRESULT hr = device->UpdateTexture(mirror_, texture_);
     if (FAILED(hr))
         ThrowErrorMessage(L"Texture::UpdateTexture", L"テクスチャの生成に失敗しました [ %08x ]\n",

@@ -28,10 +28,13 @@ public:
     virtual bool CreateFromFile(const wchar_t* path, FormatClass formatClass, D3DCOLOR key);
     virtual bool CreateFromMemory(const void* bytes, uint32_t size, FormatClass formatClass,
                                   D3DCOLOR key);
-    virtual void FillRect(D3DCOLOR argb, bool alphaOnly);
-    // A lock that is already open answers with its own values and stays open.
+    // False when no pixel could be filled: no lock, or a lock of a part only is open.
+    virtual bool FillRect(D3DCOLOR argb, bool alphaOnly);
+    // A lock that is already open answers with its own values and stays open. A rectangle
+    // must lie inside the allocated texture; the unlock then uploads it.
     virtual bool LockRect(const RECT* rect, void** bits, int32_t* pitch, uint32_t* width,
                           uint32_t* height, D3DFORMAT* format);
+    // Uploads what the lock's rectangle covers and what fills and copies changed meanwhile.
     virtual void UnlockRect();
     virtual void UpdateTexture();
     virtual void GetSurface(IDirect3DSurface9** surface);
@@ -68,6 +71,10 @@ private:
     };
     bool LockWhole(WholeLock& lock);
     void EndLock(const WholeLock& lock);
+    // Pixels of the mirror written while it is locked, uploaded by the unlock.
+    void OweUpload(const RECT& area);
+    // The mirror's area (null: all of it) to the device texture.
+    void Upload(const RECT* area);
     IDirect3DTexture9* LockTarget() const;
     void LogCreated(const wchar_t* source) const;
     // Gives up everything: a fresh object again.
@@ -79,6 +86,12 @@ private:
     bool CopyByGdi(IDirect3DSurface9* src, const RECT& srcRect, IDirect3DSurface9* dst,
                    const RECT& dstRect);
     bool CopyBySoftware(Texture* source, const RECT& srcRect, const RECT& dstRect);
+    // The loads, with the cause of a failure: a Direct3D, D3DX or Win32 result.
+    HRESULT LoadFileInMemory(const void* bytes, uint32_t size, FormatClass formatClass,
+                             D3DCOLOR key);
+    HRESULT LoadFromImageInfo(const void* bytes, uint32_t size, FormatClass formatClass,
+                              D3DCOLOR key);
+    void LogLoadFailure(const wchar_t* source, HRESULT cause) const;
 
     D3DXIMAGE_INFO info_;
     D3DFORMAT format_;
@@ -94,6 +107,9 @@ private:
     int32_t lockPitch_;
     uint32_t lockWidth_;
     uint32_t lockHeight_;
+    bool lockWhole_;
+    // Empty while nothing is owed.
+    RECT owedUpload_;
 };
 
 } // namespace d3d9

@@ -129,13 +129,13 @@ bool Texture::CopyBySoftware(Texture* source, const RECT& src, const RECT& dst) 
         }
     }
     bool copied = false;
+    const int64_t x0 = std::max<int64_t>(dst.left, 0);
+    const int64_t x1 = std::min<int64_t>(dst.right, to.width);
+    const int64_t y0 = std::max<int64_t>(dst.top, 0);
+    const int64_t y1 = std::min<int64_t>(dst.bottom, to.height);
     if (base) {
         const uint64_t stepX = (static_cast<uint64_t>(sw) << 16) / dw;
         const uint64_t stepY = (static_cast<uint64_t>(sh) << 16) / dh;
-        const int64_t x0 = std::max<int64_t>(dst.left, 0);
-        const int64_t x1 = std::min<int64_t>(dst.right, to.width);
-        const int64_t y0 = std::max<int64_t>(dst.top, 0);
-        const int64_t y1 = std::min<int64_t>(dst.bottom, to.height);
         for (int64_t y = y0; y < y1; ++y) {
             const int64_t sy = src.top + static_cast<int64_t>(((y - dst.top) * stepY) >> 16);
             if (sy < top || sy >= bottom)
@@ -154,9 +154,13 @@ bool Texture::CopyBySoftware(Texture* source, const RECT& src, const RECT& dst) 
     if (!self)
         source->EndLock(from);
     EndLock(to);
-    // A default-pool destination was written in its mirror: the device texture follows.
-    if (copied)
+    // A default-pool destination was written in its mirror: the device texture follows, at
+    // once or at the unlock of the caller's lock.
+    if (copied && to.opened)
         UpdateTexture();
+    else if (copied)
+        OweUpload({static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1),
+                   static_cast<LONG>(y1)});
     return copied;
 }
 

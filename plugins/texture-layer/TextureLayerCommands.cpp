@@ -33,13 +33,14 @@ intptr_t SetImage(TextureLayerRecord* record, intptr_t a, intptr_t b) {
     return 1;
 }
 
-intptr_t Lock(TextureLayerRecord* record, intptr_t a, intptr_t b) {
+// "Lock" of the whole texture, or "LockRect" of a rectangle of it; the rows are the lock's.
+intptr_t Lock(TextureLayerRecord* record, const RECT* area, int32_t* pitchOut, int32_t* formatOut) {
     void* bits = nullptr;
     int32_t pitch = 0;
     uint32_t width = 0, height = 0;
     D3DFORMAT format = D3DFMT_UNKNOWN;
     if (!record->texture ||
-        !record->texture->LockRect(nullptr, &bits, &pitch, &width, &height, &format) || !bits)
+        !record->texture->LockRect(area, &bits, &pitch, &width, &height, &format) || !bits)
         return 0;
     record->lockBits = bits;
     record->lockPitch = pitch;
@@ -54,11 +55,20 @@ intptr_t Lock(TextureLayerRecord* record, intptr_t a, intptr_t b) {
                 record->rowTable[i] = static_cast<uint8_t*>(bits) + static_cast<size_t>(i) * pitch;
         }
     }
-    if (a)
-        *reinterpret_cast<int32_t*>(a) = pitch;
-    if (b)
-        *reinterpret_cast<D3DFORMAT*>(b) = format;
+    if (pitchOut)
+        *pitchOut = pitch;
+    if (formatOut)
+        *formatOut = format;
     return reinterpret_cast<intptr_t>(bits);
+}
+
+// A null rectangle is the whole texture, named: its unlock uploads it as it does any other.
+intptr_t LockRect(TextureLayerRecord* record, const RECT* area, int32_t* pitchOut) {
+    if (!record->texture)
+        return 0;
+    const RECT whole = {0, 0, static_cast<LONG>(record->texture->GetTextureWidth()),
+                        static_cast<LONG>(record->texture->GetTextureHeight())};
+    return Lock(record, area ? area : &whole, pitchOut, nullptr);
 }
 
 intptr_t Unlock(TextureLayerRecord* record) {
@@ -133,8 +143,10 @@ intptr_t BRACKWEN_CALL Invoke(LayerRecord* layer, const wchar_t* command, intptr
         // A texture without pixels on the device cannot fill itself.
         if (!texture || !texture->DeviceTexture())
             return 0;
-        texture->FillRect(static_cast<D3DCOLOR>(b), Is(command, LAYER_COMMAND_FILL_ALPHA_RECT));
-        return 1;
+        return texture->FillRect(static_cast<D3DCOLOR>(b),
+                                 Is(command, LAYER_COMMAND_FILL_ALPHA_RECT))
+                   ? 1
+                   : 0;
     }
     if (Is(command, LAYER_COMMAND_GET_DC)) {
         HDC dc = nullptr;
@@ -155,7 +167,7 @@ intptr_t BRACKWEN_CALL Invoke(LayerRecord* layer, const wchar_t* command, intptr
         return reinterpret_cast<intptr_t>(record->rowTable);
     }
     if (Is(command, LAYER_COMMAND_LOCK))
-        return Lock(record, a, b);
+        return Lock(record, nullptr, reinterpret_cast<int32_t*>(a), reinterpret_cast<int32_t*>(b));
     if (Is(command, LAYER_COMMAND_UNLOCK))
         return Unlock(record);
     if (Is(command, LAYER_COMMAND_GET_LOCK_SIZE)) {
@@ -180,6 +192,8 @@ intptr_t BRACKWEN_CALL Invoke(LayerRecord* layer, const wchar_t* command, intptr
         return texture ? texture->GetSurfaceType() : 0;
     if (Is(command, LAYER_COMMAND_SET_RENDER_TARGET))
         return texture && texture->SetRenderTarget() ? 1 : 0;
+    if (Is(command, LAYER_COMMAND_LOCK_RECT))
+        return LockRect(record, reinterpret_cast<const RECT*>(a), reinterpret_cast<int32_t*>(b));
     return 0;
 }
 

@@ -21,12 +21,35 @@ static_assert(sizeof(QuadVertex) == 32, "vertex layout of the quad");
 constexpr DWORD QuadFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
 constexpr float DegreesToRadians = 0.01745329238474369f;
 
-int32_t DrawQuad(TextureLayerRecord* record, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
-                 int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+// The device a texture was made on; the texture keeps it, so no reference is kept here.
+IDirect3DDevice9* OwnerOf(IDirect3DTexture9* texture) {
+    IDirect3DDevice9* owner = nullptr;
+    if (texture && SUCCEEDED(texture->GetDevice(&owner)) && owner)
+        owner->Release();
+    return owner;
+}
+
+// Whether the texture was made on the device the root's texture was made on. A layer kept
+// over a re-creation of the frame buffer holds a texture of the old device, which the new
+// device must never be given.
+bool OfTheRootsDevice(d3d9::Texture* texture, LayerRecord* root) {
+    if (!HasTextureLayout(root))
+        return true;
+    d3d9::Texture* target = AsRecord(root)->texture;
+    const IDirect3DDevice9* owner = OwnerOf(texture->DeviceTexture());
+    return target && owner && owner == OwnerOf(target->DeviceTexture());
+}
+
+int32_t DrawQuad(TextureLayerRecord* record, LayerRecord* root, int32_t dx, int32_t dy, int32_t dw,
+                 int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
     d3d9::ID3d9Manager* manager = Manager();
     IDirect3DDevice9* device = Device();
     d3d9::Texture* texture = record->texture;
-    if (!texture || !texture->DeviceTexture() || !device)
+    if (!texture || !texture->DeviceTexture() || !device || !OfTheRootsDevice(texture, root))
+        return 0;
+    // A device that is lost or waits for its reset cannot draw: a draw on it may bring the
+    // driver down.
+    if (FAILED(device->TestCooperativeLevel()))
         return 0;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -144,7 +167,8 @@ int32_t DrawThroughGdi(TextureLayerRecord* record, LayerRecord* dst, int32_t dx,
         dst->Invoke(dst, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(dstDc), 0);
     if (srcDc)
         src->Invoke(src, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(srcDc), 0);
-    if (!drawn && HasTextureLayout(dst)) {
+    // The copy is opaque: it never stands in for an alpha blend that drew nothing.
+    if (!drawn && record->blendMode != BlendAlpha && HasTextureLayout(dst)) {
         TextureLayerRecord* target = AsRecord(dst);
         if (target->texture && record->texture) {
             const RECT to = {dx, dy, dx + dw, dy + dh};
@@ -164,7 +188,7 @@ int32_t BRACKWEN_CALL Draw(LayerRecord* layer, LayerRecord* dst, int32_t dx, int
         return 0;
     d3d9::ID3d9Manager* manager = Manager();
     if (manager && dst == manager->GetRootLayer())
-        return DrawQuad(record, dx, dy, dw, dh, sx, sy, sw, sh);
+        return DrawQuad(record, dst, dx, dy, dw, dh, sx, sy, sw, sh);
     return DrawThroughGdi(record, dst, dx, dy, dw, dh, sx, sy, sw, sh);
 }
 

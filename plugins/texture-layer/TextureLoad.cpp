@@ -10,54 +10,106 @@
 #include <vector>
 
 namespace d3d9 {
+namespace {
+
+// The platform's own words for a Win32 error, without the line end it brings.
+void SystemText(DWORD error, wchar_t* text, DWORD capacity) {
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, capacity, nullptr);
+    while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' '))
+        --n;
+    text[n] = L'\0';
+}
+
+} // namespace
+
+void Texture::LogLoadFailure(const wchar_t* source, HRESULT cause) const {
+    wchar_t text[512] = L"";
+    if (HRESULT_FACILITY(cause) == FACILITY_WIN32) {
+        SystemText(HRESULT_CODE(cause), text, 512);
+    } else if (d3d9::ID3d9Manager* manager = pellumar::Manager()) {
+        const wchar_t* known = manager->GetErrorText(cause);
+        if (known)
+            lstrcpynW(text, known, 512);
+    }
+    ThrowErrorMessage(source, L"画像を読み込めませんでした [ %08x ] %s\n", cause, text);
+}
 
 bool Texture::CreateFromFile(const wchar_t* path, FormatClass formatClass, D3DCOLOR key) {
     if (!path)
         return false;
-    ThrowErrorMessage(L"Texture::CreateFromFile", L"(%s)\n", path);
+    const wchar_t* const source = L"Texture::CreateFromFile";
+    ThrowErrorMessage(source, L"(%s)\n", path);
     Clear();
     if (!pellumar::Device())
         return false;
+    SetLastError(ERROR_SUCCESS);
     StreamHandle* stream = OpenStream(path, OpenRead);
-    if (!stream)
+    if (!stream) {
+        // Found nowhere unless the file system says otherwise.
+        const DWORD error = GetLastError();
+        LogLoadFailure(source, HRESULT_FROM_WIN32(error ? error : ERROR_FILE_NOT_FOUND));
         return false;
+    }
     const std::vector<uint8_t> bytes = pellumar::ReadWholeStream(stream);
     CloseStream(stream);
-    if (bytes.empty())
-        return false;
-    return CreateFromFileInMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), formatClass,
-                                  key);
+    const HRESULT hr =
+        bytes.empty()
+            ? static_cast<HRESULT>(D3DXERR_INVALIDDATA)
+            : LoadFileInMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), formatClass, key);
+    if (FAILED(hr))
+        LogLoadFailure(source, hr);
+    return SUCCEEDED(hr);
 }
 
 bool Texture::CreateFromMemory(const void* bytes, uint32_t size, FormatClass formatClass,
                                D3DCOLOR key) {
-    ThrowErrorMessage(L"Texture::CreateFromMemory", L"");
+    const wchar_t* const source = L"Texture::CreateFromMemory";
+    ThrowErrorMessage(source, L"");
     Clear();
-    return CreateFromFileInMemory(bytes, size, formatClass, key);
+    const HRESULT hr = LoadFileInMemory(bytes, size, formatClass, key);
+    if (FAILED(hr))
+        LogLoadFailure(source, hr);
+    return SUCCEEDED(hr);
 }
 
 bool Texture::CreateFromFileInMemory(const void* bytes, uint32_t size, FormatClass formatClass,
                                      D3DCOLOR key) {
-    if (!bytes || size == 0 || !pellumar::Device())
-        return false;
+    return SUCCEEDED(LoadFileInMemory(bytes, size, formatClass, key));
+}
+
+HRESULT Texture::LoadFileInMemory(const void* bytes, uint32_t size, FormatClass formatClass,
+                                  D3DCOLOR key) {
+    if (!bytes || size == 0)
+        return D3DXERR_INVALIDDATA;
+    if (!pellumar::Device())
+        return D3DERR_INVALIDCALL;
     D3DXIMAGE_INFO info;
-    if (FAILED(D3DXGetImageInfoFromFileInMemory(bytes, size, &info))) {
+    const HRESULT hr = D3DXGetImageInfoFromFileInMemory(bytes, size, &info);
+    if (FAILED(hr)) {
         Clear();
-        return false;
+        return hr;
     }
     info_ = info;
-    return CreateTextureFromImageInfo(bytes, size, formatClass, key);
+    return LoadFromImageInfo(bytes, size, formatClass, key);
 }
 
 bool Texture::CreateTextureFromImageInfo(const void* bytes, uint32_t size, FormatClass formatClass,
                                          D3DCOLOR key) {
+    return SUCCEEDED(LoadFromImageInfo(bytes, size, formatClass, key));
+}
+
+HRESULT Texture::LoadFromImageInfo(const void* bytes, uint32_t size, FormatClass formatClass,
+                                   D3DCOLOR key) {
     IDirect3DDevice9* device = pellumar::Device();
-    if (!bytes || size == 0 || !device)
-        return false;
+    if (!bytes || size == 0)
+        return D3DXERR_INVALIDDATA;
+    if (!device)
+        return D3DERR_INVALIDCALL;
     const uint32_t width = info_.Width, height = info_.Height;
     // A picture larger than the device's textures is refused rather than cut.
     if (width > pellumar::MaxTextureWidth() || height > pellumar::MaxTextureHeight())
-        return false;
+        return D3DERR_INVALIDCALL;
     UnlockRect();
     if (mirror_) {
         mirror_->Release();
@@ -74,34 +126,36 @@ bool Texture::CreateTextureFromImageInfo(const void* bytes, uint32_t size, Forma
         format = D3DFMT_A8R8G8B8;
     if (format == D3DFMT_UNKNOWN) {
         Clear();
-        return false;
+        return D3DERR_WRONGTEXTUREFORMAT;
     }
     surfaceType_ = SurfaceTexture;
     pool_ = D3DPOOL_MANAGED;
     format_ = format;
-    if (FAILED(device->CreateTexture(textureWidth_, textureHeight_, 1, 0, format_, D3DPOOL_MANAGED,
-                                     &texture_, nullptr))) {
+    HRESULT hr = device->CreateTexture(textureWidth_, textureHeight_, 1, 0, format_,
+                                       D3DPOOL_MANAGED, &texture_, nullptr);
+    if (FAILED(hr)) {
         texture_ = nullptr;
         Clear();
-        return false;
+        return hr;
     }
     IDirect3DSurface9* surface = nullptr;
-    if (FAILED(texture_->GetSurfaceLevel(0, &surface)) || !surface) {
+    hr = texture_->GetSurfaceLevel(0, &surface);
+    if (FAILED(hr) || !surface) {
         Clear();
-        return false;
+        return FAILED(hr) ? hr : E_FAIL;
     }
     const RECT area = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-    const HRESULT hr = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, &area, bytes, size, &area,
-                                                       D3DX_FILTER_TRIANGLE, key, nullptr);
+    hr = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, &area, bytes, size, &area,
+                                         D3DX_FILTER_TRIANGLE, key, nullptr);
     surface->Release();
     // An undecodable picture must not pass for a blank one.
     if (FAILED(hr)) {
         Clear();
-        return false;
+        return hr;
     }
     UpdateTexture();
     LogCreated(L"Texture::CreateTextureFromImageInfo");
-    return true;
+    return D3D_OK;
 }
 
 } // namespace d3d9

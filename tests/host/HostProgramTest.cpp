@@ -2,22 +2,16 @@
 // sample game in the game folder; each test drives it through its window.
 #include "BmpPicture.h"
 #include "GameProcess.h"
+#include "ProgramRun.h"
 #include "SamplePixels.h"
 #include "SampleArt.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
-
-const wchar_t Program[] = L"Morrowlit.exe";
-// Nobody is at the virtual display: no message box may wait for a click.
-const GameProcess::Environment Unattended = {{L"MORROWLIT_UNATTENDED", L"1"},
-                                             {L"MORROWLIT_AUTOPLAY", L"0"}};
-const GameProcess::Environment Autoplay = {{L"MORROWLIT_UNATTENDED", L"1"},
-                                           {L"MORROWLIT_AUTOPLAY", L"1"}};
-constexpr DWORD Patience = 30000;
 
 // The message box's colour 0xC0101830 over a background pixel.
 sample_art::Rgba UnderBox(sample_art::Rgba background) {
@@ -35,28 +29,6 @@ int BrightPixels(const BmpPicture& picture, int left, int top, int right, int bo
             n += Channel(p, 16) > 200 && Channel(p, 8) > 200 && Channel(p, 0) > 200;
         }
     return n;
-}
-
-void Press(HWND window, UINT message, WPARAM key) {
-    PostMessageW(window, message, key, message == WM_SYSKEYDOWN ? 0x20000001 : 1);
-}
-
-SIZE ClientSize(HWND window) {
-    RECT rect = {};
-    GetClientRect(window, &rect);
-    return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
-// The game ended as a game should: by itself, with 0, having given back every layer.
-void ExpectCleanEnd(const GameProcess& game) {
-    EXPECT_TRUE(game.Ended());
-    EXPECT_EQ(0u, game.Crash());
-    EXPECT_EQ(0u, game.ExitCode()) << game.Output();
-    EXPECT_TRUE(game.Saw("Sample:ended with 0 layers live")) << game.Output();
-}
-
-bool NoFrameBuffer(const GameProcess& game) {
-    return game.Saw("Sample:no root layer");
 }
 
 TEST(HostProgram, PlaysTheSampleGameToItsEndAndCapturesItsScenes) {
@@ -242,47 +214,146 @@ std::wstring GameFolder(const std::wstring& name) {
     return folder;
 }
 
+// The platform's words for an error code, up to their line end.
+std::wstring SystemText(DWORD code) {
+    wchar_t text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                   text, 512, nullptr);
+    return std::wstring(text, std::wcscspn(text, L"\r\n"));
+}
+
+const std::wstring EngineNotLoaded = L"エンジンを読み込めませんでした。\n";
+
 struct FailureCase {
     const char* what;
     const wchar_t* folder;
     // Files copied from the runtime folder into the case's plug-in folder.
     std::vector<const wchar_t*> plugins;
+    // A library the platform does not load for the program, or null.
+    const wchar_t* withoutLibrary;
     // The end of the program's line on the debugger output, which carries its Japanese text
     // in the system's narrow code page.
-    const char* message;
+    const char* debugLine;
+    // The whole message as the player reads it.
+    std::wstring message;
 };
 
-class HostProgramFailure : public ::testing::TestWithParam<FailureCase> {};
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class HostProgramFailure : public ::testing::TestWithParam<FailureCase> {
+protected:
+    // Starts the program in the case's game folder, attended or not.
+    bool Start(bool attended, GameProcess& game) {
+        std::wstring folder, program;
+        return Prepare(folder, program) &&
+               game.Start(program, attended ? Attended : Unattended, folder);
+    }
+
+    // The case's game folder and the program in it.
+    bool Prepare(std::wstring& folder, std::wstring& program) {
+        const FailureCase& c = GetParam();
+        folder = GameFolder(c.folder);
+        for (const wchar_t* file : c.plugins) {
+            const std::wstring name(file);
+            const std::wstring copy = folder + L"\\plugin\\" + name.substr(name.rfind(L'\\') + 1);
+            if (!CopyFileW(file, copy.c_str(), FALSE))
+                return false;
+        }
+        program = Program;
+        if (c.withoutLibrary) {
+            // The platform's own per-program setting: a program of this name gets no such
+            // library, as on a machine that lacks it.
+            program = std::wstring(L"Morrowlit-without-") + c.withoutLibrary + L".exe";
+            if (!CopyFileW(Program, (folder + L"\\" + program).c_str(), FALSE) ||
+                !DisableLibrary(program, c.withoutLibrary))
+                return false;
+        }
+        return true;
+    }
+
+    static bool DisableLibrary(const std::wstring& program, const wchar_t* library) {
+        const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides";
+        HKEY overrides = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &overrides, nullptr) != ERROR_SUCCESS)
+            return false;
+        const wchar_t disabled[] = L"";
+        const LONG result =
+            RegSetValueExW(overrides, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(disabled),
+                           sizeof(disabled));
+        RegCloseKey(overrides);
+        return result == ERROR_SUCCESS;
+    }
+};
 
 TEST_P(HostProgramFailure, IsReportedAndEndsTheProgramWithAnError) {
     const FailureCase& c = GetParam();
-    const std::wstring folder = GameFolder(c.folder);
-    for (const wchar_t* file : c.plugins)
-        ASSERT_TRUE(CopyFileW(file,
-                              (folder + L"\\plugin\\" +
-                               std::wstring(file).substr(std::wstring(file).rfind(L'\\') + 1))
-                                  .c_str(),
-                              FALSE));
     GameProcess game;
-    ASSERT_TRUE(game.Start(Program, Unattended, folder));
+    ASSERT_TRUE(Start(false, game));
     ASSERT_TRUE(game.Run(Patience)) << game.Output();
     EXPECT_EQ(0u, game.Crash()) << std::hex << game.Crash();
     EXPECT_EQ(static_cast<DWORD>(-1), game.ExitCode());
     EXPECT_TRUE(game.Saw("Morrowlit:")) << game.Output();
-    EXPECT_TRUE(game.Saw(c.message)) << game.Output();
+    EXPECT_TRUE(game.Saw(c.debugLine)) << game.Output();
+    // Readable where nobody is at the screen: the whole text, UTF-8, on standard error.
+    EXPECT_NE(std::string::npos, game.ErrorOutput().find(Utf8(L"Morrowlit:" + c.message + L"\n")))
+        << game.ErrorOutput();
+}
+
+// A player at the screen reads the message in a box and answers it; the program then ends,
+// whatever the window and the mouse did while the box was up.
+TEST_P(HostProgramFailure, IsShownToAPlayerWhoAnswersIt) {
+    const FailureCase& c = GetParam();
+    GameProcess game;
+    ASSERT_TRUE(Start(true, game));
+    HWND box = game.RunUntilMessageBox(Patience);
+    ASSERT_NE(nullptr, box) << std::hex << game.Crash() << game.Output();
+    wchar_t text[1024] = {};
+    GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 1024);
+    EXPECT_EQ(c.message, text);
+    if (HWND window = game.Window()) {
+        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+        PostMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    }
+    game.Run(300);
+    EXPECT_FALSE(game.Ended()) << "the box must wait for its answer";
+    GameProcess::PressButton(box);
+    ASSERT_TRUE(game.Run(Patience)) << game.Output();
+    EXPECT_EQ(0u, game.Crash()) << std::hex << game.Crash();
+    EXPECT_EQ(static_cast<DWORD>(-1), game.ExitCode());
+    EXPECT_EQ("", game.ErrorOutput());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostProgramFailure,
-    ::testing::Values(FailureCase{"no engine", L"no-engine", {}, "\nBrackwen.dll\n"},
-                      FailureCase{"an engine without the input functions",
-                                  L"partial-engine",
-                                  {L"host-fixtures\\Brackwen.dll"},
-                                  "\nMouseDown\n"},
-                      FailureCase{"no scripter module",
-                                  L"no-script",
-                                  {L"plugin\\Brackwen.dll", L"plugin\\Sound.dll"},
-                                  ""}),
+    ::testing::Values(
+        FailureCase{"no engine",
+                    L"no-engine",
+                    {},
+                    nullptr,
+                    "\nBrackwen.dll\n",
+                    EngineNotLoaded + L"Brackwen.dll\n" + SystemText(ERROR_MOD_NOT_FOUND)},
+        // The engine is there, the Direct3D runtime it needs is not.
+        FailureCase{"an engine without its d3dx9 43",
+                    L"no-d3dx",
+                    {L"plugin\\Brackwen.dll"},
+                    L"d3dx9_43",
+                    "\nBrackwen.dll\n",
+                    EngineNotLoaded + L"Brackwen.dll\n" + SystemText(ERROR_MOD_NOT_FOUND)},
+        FailureCase{"an engine without the input functions",
+                    L"partial-engine",
+                    {L"host-fixtures\\Brackwen.dll"},
+                    nullptr,
+                    "\nMouseDown\n",
+                    EngineNotLoaded + L"MouseDown"},
+        FailureCase{"no scripter module",
+                    L"no-script",
+                    {L"plugin\\Brackwen.dll", L"plugin\\Sound.dll"},
+                    nullptr,
+                    "",
+                    L"ゲームを開始できませんでした。"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)

@@ -201,7 +201,9 @@ int BRACKWEN_CALL EndDrawFrameBuffer(void) {
     LayerRecord* root = s.rootLayer;
     if (!frameBuffer || !root)
         return 0;
-    if (LayerRecord* border = s.borderLayer) {
+    // A frame that is not drawn (its device cannot draw) gets no bands either.
+    LayerRecord* border = frameBuffer->FrameDrawn() ? s.borderLayer.load() : nullptr;
+    if (border) {
         int screenWidth = 0, screenHeight = 0;
         DesktopSize::Get(frameBuffer->window, screenWidth, screenHeight);
         const RECT& f = frameBuffer->frameRect;

@@ -22,6 +22,11 @@ LayerRecord* FrameBuffer::GetRootLayer() {
     return rootLayer;
 }
 
+bool FrameBuffer::FillRoot(const RECT*, uint32_t, bool& filled) {
+    filled = false;
+    return false;
+}
+
 bool FrameBuffer::BindWindow(HWND target, int width, int height) {
     if (!IsWindow(target))
         return false;
@@ -94,9 +99,16 @@ bool FrameBuffer::UpdateLayout(bool move) {
 bool FrameBuffer::ApplyWindowStyle(int mode) {
     if (mode != 0 && mode != 1)
         return false;
+    ApplyWindowStyleNow(mode);
+    return true;
+}
+
+bool FrameBuffer::ApplyWindowStyleNow(int mode) {
+    if (mode != 0 && mode != 1)
+        return false;
     const HWND target = window;
     // The styles are read when the work runs: work queued before it may change them.
-    WindowCalls::Run(
+    return WindowCalls::Run(
         target,
         [target, mode] {
             LONG style = GetWindowLongW(target, GWL_STYLE) & ~(WS_POPUP | WindowedStyle);
@@ -113,7 +125,6 @@ bool FrameBuffer::ApplyWindowStyle(int mode) {
             SetWindowPos(target, mode == 0 ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, StyleFlags);
         },
         this);
-    return true;
 }
 
 bool FrameBuffer::SwitchWindowMode() {

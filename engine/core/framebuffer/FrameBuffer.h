@@ -32,11 +32,21 @@ public:
     virtual LayerRecord* GetRootLayer();
     virtual bool BeginWindowModeChange() = 0;
     virtual bool EndWindowModeChange() = 0;
+    // Whether the frame begun by BeginDraw is being drawn: what is drawn onto the root layer
+    // now reaches the frame. The display's own drawing (the bands) asks it first.
+    virtual bool FrameDrawn() const { return true; }
+    // FillRectLayer on the root layer, for a kind whose root cannot fill itself where it is
+    // shown: false when the root fills itself as any layer does; else 'filled' says whether
+    // the fill was made.
+    virtual bool FillRoot(const RECT* rect, uint32_t colour, bool& filled);
 
     // Applies the requested window mode of the display; false when nothing was to be done.
     bool SwitchWindowMode();
     // Style, extended style and z-order of the window for a mode; false for another mode.
     bool ApplyWindowStyle(int mode);
+    // The same, but true only when the style was applied before returning, not left queued
+    // for the window's thread.
+    bool ApplyWindowStyleNow(int mode);
     // Client and mapped rectangles for the current modes; moves the window when asked.
     bool UpdateLayout(bool move);
     // The first step of every kind's Create: the window, its client size and the rectangles

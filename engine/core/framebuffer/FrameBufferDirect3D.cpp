@@ -7,6 +7,8 @@
 #include "direct3d/TextureSize.h"
 #include "display/EngineLayers.h"
 #include "display/WindowCalls.h"
+#include "framebuffer/FrameLayout.h"
+#include "layer/LayerCalls.h"
 #include "settings/EngineSettings.h"
 #include "state/EngineState.h"
 #include "threading/LockGuard.h"
@@ -19,6 +21,8 @@ constexpr const wchar_t* Source = L"Brackwen.Brackwen.FrameBufferDirect3D";
 constexpr const wchar_t* SurfaceSource = L"Brackwen.Brackwen.FrameBufferDirectX";
 // The root layer and every layer made without a module name are texture layers.
 constexpr const wchar_t* TextureLayerModule = L"Pellumar";
+// A surface type the texture layer makes no texture for: the layer is left empty.
+constexpr intptr_t NoSurface = 0;
 
 template <typename T> void Release(T*& object) {
     if (object) {
@@ -206,7 +210,9 @@ bool FrameBufferDirect3D::BeginDraw() {
     if (!device || deviceLost_)
         return false;
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    inScene_ = SUCCEEDED(device->BeginScene());
+    // A second BeginDraw keeps the scene it opened: the next EndDraw ends it.
+    if (!inScene_)
+        inScene_ = SUCCEEDED(device->BeginScene());
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -237,6 +243,29 @@ bool FrameBufferDirect3D::EndDraw() {
     return true;
 }
 
+bool FrameBufferDirect3D::FrameDrawn() const {
+    return device && inScene_ && !deviceLost_;
+}
+
+bool FrameBufferDirect3D::FillRoot(const RECT* rect, uint32_t colour, bool& filled) {
+    LockGuard guard(lock_);
+    filled = false;
+    if (!device || deviceLost_ || FAILED(device->TestCooperativeLevel()))
+        return true;
+    const RECT whole = {0, 0, LayerGetWidth(rootLayer), LayerGetHeight(rootLayer)};
+    const RECT area = rect ? *rect : whole;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!FrameToClient(mappedRect, frameRect, area.left, area.top, left, top) ||
+        !FrameToClient(mappedRect, frameRect, area.right, area.bottom, right, bottom))
+        return true;
+    // Clear clips to the render target; a rectangle of no size fills nothing.
+    if (right > left && bottom > top) {
+        const D3DRECT target = {left, top, right, bottom};
+        filled = SUCCEEDED(device->Clear(1, &target, D3DCLEAR_TARGET, colour, 1.0f, 0));
+    }
+    return true;
+}
+
 bool FrameBufferDirect3D::Update(LayerRecord*) {
     LockGuard guard(lock_);
     if (!device || deviceLost_ || FAILED(device->TestCooperativeLevel()))
@@ -250,6 +279,15 @@ bool FrameBufferDirect3D::TryReset() {
     if (!WindowCalls::MayWaitFor(window)) {
         deviceLost_ = true;
         return false;
+    }
+    // A windowed back buffer takes the client area's size at the reset: the window gets its
+    // windowed style, and so its client size, before the reset, not after.
+    if (styleOwed_ && windowMode == 0) {
+        if (!ApplyWindowStyleNow(0)) {
+            deviceLost_ = true;
+            return false;
+        }
+        styleOwed_ = false;
     }
     D3DPRESENT_PARAMETERS parameters = *currentParameters;
     const HRESULT hr = device->Reset(&parameters);
@@ -287,16 +325,18 @@ bool FrameBufferDirect3D::Notify() {
 }
 
 bool FrameBufferDirect3D::OnDeviceLost() {
-    // Once per loss: the layers gave up their resources already.
-    if (layersReleased_)
-        return true;
-    // No reset has failed yet, so the device takes the call; a render target a layer bound
-    // in the frames since the loss would otherwise outlive its texture and block the reset.
-    if (device && backBuffer)
-        device->SetRenderTarget(0, backBuffer);
+    if (!layersReleased_) {
+        // No reset has failed yet, so the device takes the call; a render target a layer
+        // bound would otherwise outlive its texture and block the reset.
+        if (device && backBuffer)
+            device->SetRenderTarget(0, backBuffer);
+        if (sprite)
+            sprite->OnLostDevice();
+    }
+    // Before every reset attempt, not once per loss: a layer made since the last attempt (a
+    // render target, a back-buffer copy) holds a default-pool texture that would make this
+    // one fail too. A layer's own "Reset" may come again.
     Layers().ResetLayers();
-    if (sprite)
-        sprite->OnLostDevice();
     Release(renderTarget);
     Release(systemTexture);
     Release(backBuffer);
@@ -348,10 +388,12 @@ bool FrameBufferDirect3D::ReleaseSurfaces() {
         device->SetRenderTarget(0, backBuffer);
     if (LayerRecord* root = rootLayer) {
         rootLayer = nullptr;
-        // The script may still hold the root: it gives up its device resources and is kept,
-        // retired, until no script can hold it.
+        // The script may still hold the root: it is kept, retired, until no script can hold
+        // it, but it gives up its whole texture (the system-memory copy holds the device too)
+        // and draws nothing.
         if (!layersReleased_)
             InvokeLayer(root, LAYER_COMMAND_RESET, 0, 0);
+        InvokeLayer(root, LAYER_COMMAND_SET_SURFACE_TYPE, NoSurface, 0);
         RetireEngineRootLayer(root);
     }
     Release(sprite);

@@ -29,6 +29,12 @@ public:
     LayerRecord* GetRootLayer() override;
     bool BeginWindowModeChange() override;
     bool EndWindowModeChange() override;
+    // Only inside the scene that BeginDraw opened on a device that can draw.
+    bool FrameDrawn() const override;
+    // The root's drawing reaches the device's render target, not its texture: the fill goes
+    // there too, over the rectangle (frame coordinates) as the frame transform places it.
+    // Not filled while the device cannot draw.
+    bool FillRoot(const RECT* rect, uint32_t colour, bool& filled) override;
 
     bool InitDevice();
     bool CreateSurfaces(int frameWidth, int frameHeight);

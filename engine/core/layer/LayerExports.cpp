@@ -2,6 +2,8 @@
 // source layer's own Draw, and filling.
 #include "BrackwenLayer.h"
 
+#include "display/DisplayState.h"
+#include "framebuffer/FrameBuffer.h"
 #include "layer/LayerCalls.h"
 #include "state/GdiplusRuntime.h"
 #include "state/EngineState.h"
@@ -177,6 +179,15 @@ void BRACKWEN_CALL DrawLayerXYWHAlphaRotationPivot(LayerRecord* dst, LayerRecord
 int32_t BRACKWEN_CALL FillRectLayer(LayerRecord* layer, const RECT* rect, uint32_t color) {
     if (!layer)
         return 0;
+    {
+        // The frame buffer stays while it is read; it may fill its root where it is shown.
+        std::lock_guard<std::recursive_mutex> access(FrameBufferAccess());
+        FrameBuffer* frameBuffer = TheDisplayState.frameBuffer;
+        bool filled = false;
+        if (frameBuffer && layer == frameBuffer->GetRootLayer() &&
+            frameBuffer->FillRoot(rect, color, filled))
+            return filled ? 1 : 0;
+    }
     if (LayerInvoke(layer, LAYER_COMMAND_FILL_RECT, reinterpret_cast<intptr_t>(rect),
                     static_cast<intptr_t>(color)) != 0)
         return 1;

@@ -36,7 +36,10 @@ int32_t TransitionState::Phase() const {
 
 void TransitionState::Begin(uint32_t milliseconds) {
     Guard guard(mutex_);
-    if (active_)
+    // Once WaitTransition says a transition is over, a new one is taken even before the frame
+    // loop has torn the old one down: it takes the place of the old, whose starting picture
+    // goes when the new one's is taken.
+    if (active_ && !finished_)
         return;
     active_ = true;
     phase_ = 0;

@@ -2,15 +2,14 @@
 // of the real ones (Wine loses no device by itself), and the one loss Wine does produce: a
 // default-pool resource left over a reset.
 #include "Direct3DFixture.h"
+#include "SnapshotTransition.h"
 
 #include "BrackwenDisplay.h"
 #include "BrackwenSettings.h"
-#include "BrackwenTransition.h"
 #include "direct3d/Direct3DCreate.h"
 #include "display/DisplayState.h"
 #include "state/EngineState.h"
 #include "threading/LockGuard.h"
-#include "transition/TransitionState.h"
 #include "transition/TransitionSteps.h"
 
 #include <algorithm>
@@ -89,8 +88,8 @@ TEST_F(DeviceLossTest, LostDeviceIsResetOnceItCanBe) {
 }
 
 // A reset that fails is tried once per notification, logged with its reason, and leaves the
-// device lost; "Reset" reaches the layers once for the whole loss and "Restore" only after
-// the reset that worked.
+// device lost; "Reset" reaches the layers before every try (a layer made between two tries
+// gives up its device resources too) and "Restore" only after the reset that worked.
 TEST_F(DeviceLossTest, FailedResetIsTriedOncePerNotification) {
     FrameBufferDirect3D* fb = Created();
     ASSERT_NE(nullptr, fb);
@@ -120,7 +119,10 @@ TEST_F(DeviceLossTest, FailedResetIsTriedOncePerNotification) {
     host.Invoke([&] { result = NotifyFrameBuffer(); });
     EXPECT_EQ(1, result);
     EXPECT_EQ(4, Script().resetCalls);
-    EXPECT_EQ(std::string(layers, 'R') + "DDDD" + std::string(layers, 'S'), TakeEvents());
+    std::string tries;
+    for (int attempt = 0; attempt < 4; ++attempt)
+        tries += std::string(layers, 'R') + "D";
+    EXPECT_EQ(tries + std::string(layers, 'S'), TakeEvents());
     EXPECT_FALSE(fb->DeviceLost());
     ASSERT_EQ(1, BeginDrawFrameBuffer());
     ASSERT_EQ(1, EndDrawFrameBuffer());
@@ -196,21 +198,13 @@ TEST_F(DeviceLossTest, ResourceHeldOverAResetLeavesTheDeviceLostWithoutHanging) 
     EXPECT_FALSE(fb->DeviceLost());
 }
 
-uint32_t TransitionClock() {
-    static uint32_t now = 0;
-    return now += 100;
-}
-
 // While a reset has failed, the device is asked only whether it can be reset and to reset:
 // a frame, a stencil transition's step and releasing the frame buffer draw nothing on it.
 TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
     FrameBufferDirect3D* fb = Created();
     ASSERT_NE(nullptr, fb);
     TransitionLayers transition;
-    TheTransitionState.SetClock(TransitionClock);
-    SetTransitionType(1);
-    BeginTransition(100000);
-    TakeTransitionSnapshot(transition, 1280, 720);
+    BeginSnapshotTransition(transition, 1280, 720);
     ASSERT_NE(nullptr, transition.snapshot);
 
     Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
@@ -234,11 +228,53 @@ TEST_F(DeviceLossTest, LostDeviceIsOnlyTestedAndReset) {
     EXPECT_TRUE(WaitForNotify(notified));
     EXPECT_EQ(2, Script().resetCalls);
     EXPECT_TRUE(fb->DeviceLost());
-    ReleaseTransitionLayers(transition);
-    TheTransitionState.Reset();
-    TheTransitionState.SetClock(nullptr);
+    EndSnapshotTransition(transition);
     EXPECT_EQ(1, ReleaseFrameBuffer());
     EXPECT_EQ(0, Script().drawCalls);
+}
+
+// The bands around the frame are drawn only in a frame that is drawn: not after a failed
+// reset, not by a frame begun before a loss that came meanwhile, not without BeginDraw. The
+// stand-in module draws whatever it is asked to, so only the display's own test keeps the bands
+// off.
+TEST_F(DeviceLossTest, BandsAreDrawnOnlyInAFrameThatIsDrawn) {
+    FrameBufferDirect3D* fb = Created();
+    ASSERT_NE(nullptr, fb);
+    // A 1280 x 720 frame on the 1920 x 1080 screen has bands on all four sides.
+    int before = Fake().draws;
+    ASSERT_EQ(1, BeginDrawFrameBuffer());
+    ASSERT_EQ(1, EndDrawFrameBuffer());
+    EXPECT_EQ(before + 4, Fake().draws);
+    EXPECT_EQ(1, UpdateFrameBuffer());
+    // Nor without a frame begun: there is no scene to draw them in.
+    before = Fake().draws;
+    EndDrawFrameBuffer();
+    EXPECT_EQ(before, Fake().draws);
+
+    for (bool begunBeforeTheLoss : {true, false}) {
+        SCOPED_TRACE(begunBeforeTheLoss ? "begun before the loss" : "begun during the loss");
+        if (begunBeforeTheLoss)
+            ASSERT_EQ(1, BeginDrawFrameBuffer());
+        Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
+        Script().resets = {D3DERR_INVALIDCALL};
+        int result = -1;
+        host.Invoke([&] { result = NotifyFrameBuffer(); });
+        EXPECT_EQ(0, result);
+        ASSERT_TRUE(fb->DeviceLost());
+        if (!begunBeforeTheLoss)
+            EXPECT_EQ(0, BeginDrawFrameBuffer());
+        before = Fake().draws;
+        EXPECT_EQ(0, EndDrawFrameBuffer());
+        EXPECT_EQ(before, Fake().draws);
+
+        Script().onReset = [] {
+            NoteReset();
+            Script().cooperativeLevel.reset();
+        };
+        Notify();
+        ASSERT_FALSE(fb->DeviceLost());
+        Script().onReset = NoteReset;
+    }
 }
 
 enum class Failure { NoDirect3D, NoDevice, NoCaps, NoTextureSize, NoLayerModule };

@@ -1,5 +1,6 @@
 // The Direct3D frame buffer on a real device under a real window.
 #include "BackBuffer.h"
+#include "ClientPixels.h"
 #include "Direct3DFixture.h"
 
 #include "BrackwenDisplay.h"
@@ -235,6 +236,67 @@ TEST_F(FrameBufferDirect3DTest, WindowedToFullScreenAndBack) {
     ASSERT_EQ(1, BeginDrawFrameBuffer());
     ASSERT_EQ(1, EndDrawFrameBuffer());
     EXPECT_EQ(1, UpdateFrameBuffer());
+}
+
+// A second BeginDrawFrameBuffer in a frame keeps the scene the first opened, and the
+// frame's EndDrawFrameBuffer ends it: the device is out of the scene after every frame.
+TEST_F(FrameBufferDirect3DTest, ASecondBeginDrawKeepsOneSceneThatEndDrawEnds) {
+    ASSERT_EQ(1, Create());
+    IDirect3DDevice9* device = Frame()->device;
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(1, BeginDrawFrameBuffer());
+        EXPECT_EQ(1, BeginDrawFrameBuffer());
+        ASSERT_EQ(1, EndDrawFrameBuffer());
+        const HRESULT opened = device->BeginScene();
+        EXPECT_EQ(D3D_OK, opened) << "the scene of frame " << frame << " was left open";
+        if (SUCCEEDED(opened))
+            device->EndScene();
+        EXPECT_EQ(1, UpdateFrameBuffer());
+    }
+}
+
+// Full screen and back: the window shows the frame exactly as before, every client pixel
+// of it, and the back buffer has the client's size again.
+TEST_F(FrameBufferDirect3DTest, AfterFullScreenAndBackTheWindowShowsTheWholeFrameAgain) {
+    // 320 x 180 shown in the 1280 x 720 client, scaled by 4.
+    ASSERT_EQ(1, Create(320, 180));
+    FrameBufferDirect3D* fb = Frame();
+    ASSERT_NE(nullptr, fb);
+    LayerRecord* white = CreateLayer(nullptr, 0, 0, 320, 180);
+    ASSERT_EQ(1, FillRectLayer(white, nullptr, 0xFFFFFFFF));
+    const auto shown = [&] {
+        // The first presents after a switch may read back black.
+        for (int frame = 0; frame < 10; ++frame) {
+            BeginDrawFrameBuffer();
+            DrawLayerXY(TheDisplayState.rootLayer, white, 0, 0);
+            EndDrawFrameBuffer();
+            UpdateFrameBuffer();
+        }
+        return ReadClient(host.Window(), 1280, 720);
+    };
+    const auto backBufferSize = [&] {
+        IDirect3DSurface9* surface = nullptr;
+        D3DSURFACE_DESC desc = {};
+        if (SUCCEEDED(fb->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface))) {
+            surface->GetDesc(&desc);
+            surface->Release();
+        }
+        return std::make_pair(desc.Width, desc.Height);
+    };
+    const std::vector<uint32_t> before = shown();
+    EXPECT_EQ(std::make_pair(1280u, 720u), backBufferSize());
+    EXPECT_EQ(1, ChangeWindowMode(1));
+    EXPECT_EQ(1, ChangeWindowMode(0));
+    EXPECT_EQ(std::make_pair(1280u, 720u), backBufferSize());
+    const std::vector<uint32_t> after = shown();
+    int unlike = 0, dark = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+        unlike += (after[i] & 0xFFFFFF) != (before[i] & 0xFFFFFF);
+        dark += (after[i] & 0xFFFFFF) != 0xFFFFFF;
+    }
+    EXPECT_EQ(0, unlike);
+    EXPECT_EQ(0, dark) << "the frame no longer covers the client";
+    DestroyLayer(white);
 }
 
 // The script keeps the root it got; releasing the frame buffer retires it instead of freeing

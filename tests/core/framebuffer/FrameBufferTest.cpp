@@ -1,5 +1,6 @@
 // The frame buffer's full-screen layout, window styles and mode switch, on a desktop of the
 // test's own making (the virtual display has one mode and cannot switch).
+#include "BrackwenDisplay.h"
 #include "TestHost.h"
 #include "display/DisplayState.h"
 #include "framebuffer/DisplayEnvironment.h"
@@ -24,7 +25,7 @@ struct FakeDesktop {
     struct Change {
         bool withMode;
         DWORD flags;
-        DWORD width, frequency;
+        DWORD width, frequency, bits;
     };
     std::vector<Change> changes;
 };
@@ -54,7 +55,8 @@ const DisplayEnvironment FakeEnvironment = {
     },
     [](DEVMODEW* mode, DWORD flags) -> LONG {
         desktop.changes.push_back({mode != nullptr, flags, mode ? mode->dmPelsWidth : 0,
-                                   mode ? mode->dmDisplayFrequency : 0});
+                                   mode ? mode->dmDisplayFrequency : 0,
+                                   mode ? mode->dmBitsPerPel : 0});
         return DISP_CHANGE_SUCCESSFUL;
     },
     [](int index) { return index == SM_CXSCREEN ? desktop.width : desktop.height; },
@@ -108,6 +110,83 @@ TEST_F(FrameBufferTest, FullScreenTakesTheFirstModeOfTheDesktop) {
     EXPECT_EQ(60u, frameBuffer.displaySettings.dmDisplayFrequency);
     EXPECT_EQ(32, frameBuffer.desktopDepth);
 }
+
+struct ModeChoice {
+    const char* desktop;
+    int depth;
+    std::vector<DEVMODEW> modes;
+    bool found;
+    // The mode applied.
+    DWORD bits, frequency;
+};
+
+// Full screen takes the first mode of the desktop's size and colour depth, whatever its rate,
+// and the switch applies that one.
+TEST_F(FrameBufferTest, FullScreenChoosesTheModeByDepthAsWellAsSize) {
+    const std::vector<DEVMODEW> modes = {Mode(1920, 1200, 16, 85), Mode(1920, 1200, 32, 60),
+                                         Mode(1920, 1200, 32, 75), Mode(1920, 1200, 16, 60)};
+    const ModeChoice cases[] = {
+        {"32-bit after a 16-bit mode", 32, modes, true, 32, 60},
+        {"16-bit before the 32-bit ones", 16, modes, true, 16, 85},
+        {"no mode of that depth", 24, modes, false, 0, 0},
+        {"only other sizes of that depth",
+         32,
+         {Mode(1920, 1200, 16, 60), Mode(1920, 1080, 32, 60), Mode(1600, 1200, 32, 60)},
+         false,
+         0,
+         0},
+    };
+    for (const ModeChoice& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        desktop.depth = c.depth;
+        desktop.modes = c.modes;
+        desktop.changes.clear();
+        SwitchTo(1);
+        EXPECT_EQ(c.found, frameBuffer.displaySettingsFound);
+        EXPECT_EQ(c.depth, frameBuffer.desktopDepth);
+        // Without a mode of its own the display is left as it is.
+        ASSERT_EQ(c.found ? 1u : 0u, desktop.changes.size());
+        if (c.found) {
+            EXPECT_TRUE(desktop.changes[0].withMode);
+            EXPECT_EQ(c.bits, desktop.changes[0].bits);
+            EXPECT_EQ(c.frequency, desktop.changes[0].frequency);
+            EXPECT_EQ(1920u, frameBuffer.displaySettings.dmPelsWidth);
+            EXPECT_EQ(1200u, frameBuffer.displaySettings.dmPelsHeight);
+        }
+        SwitchTo(0);
+    }
+}
+
+struct EnlargeCase {
+    int mode;
+    RECT mapped;
+};
+
+class EnlargeBeforeCreationTest : public FrameBufferTest,
+                                  public ::testing::WithParamInterface<EnlargeCase> {};
+
+// The enlarge mode asked for before the frame buffer exists is the one it is made with: a
+// 1280 x 720 client full screen on the 1920 x 1200 desktop.
+TEST_P(EnlargeBeforeCreationTest, IsKeptAndPlacesTheFrame) {
+    ASSERT_EQ(1, InitializeDesplay(host.Window(), 1));
+    SetEnlargeMode(GetParam().mode);
+    SetWindowMode(1);
+    SetFrameSize(1280, 720);
+    int created = 0;
+    host.Invoke([&] { created = CreateFrameBuffer(); });
+    ASSERT_EQ(1, created);
+    EXPECT_EQ(GetParam().mode, GetEnlargeMode());
+    RECT mapped = {};
+    GetMappedFrameRect(&mapped);
+    EXPECT_EQ(GetParam().mapped, mapped);
+    TerminateDesplay();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EnlargeBeforeCreationTest,
+                         ::testing::Values(EnlargeCase{0, {320, 240, 1600, 960}},
+                                           EnlargeCase{1, {0, 60, 1920, 1140}},
+                                           EnlargeCase{2, {-106, 0, 2026, 1200}},
+                                           EnlargeCase{3, {0, 0, 1920, 1200}}));
 
 TEST_F(FrameBufferTest, SwitchesStylesLayoutAndDisplaySettings) {
     SwitchTo(1);

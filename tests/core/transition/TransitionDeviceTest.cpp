@@ -157,12 +157,78 @@ TEST_F(TransitionDeviceTest, CrossFadeBlendsWithinTwoPerChannel) {
 class StencilEffects : public TransitionDeviceTest,
                        public ::testing::WithParamInterface<int32_t> {};
 
+struct Probe {
+    int x, y;
+    uint32_t colour;
+};
+// Per type: where the old scene stays (inside the bands, outside the strips that have
+// opened) and pixels at phase 128 on 320 x 200, worked out by hand. Columns: n = 11, k = 21;
+// rows: n = 4, k = 34; edge bands 79 wide (left, right) and 49 high (top, bottom); centre
+// bands 158 wide from 81 and 99 high from 50.
+struct TypeTable {
+    bool oldInside;
+    std::vector<Probe> atHalfTime;
+};
+const TypeTable Types[9] = {
+    {},
+    // Column 0 open over 0 to 21, column 1 over 32 to 52.
+    {false,
+     {{5, 100, Blue},
+      {20, 100, Blue},
+      {21, 100, Red},
+      {40, 100, Blue},
+      {60, 100, Red},
+      {315, 100, Red}}},
+    // From the right: column 0 open over 299 to 320, column 1 over 268 to 288.
+    {false, {{315, 100, Blue}, {299, 100, Blue}, {298, 100, Red}, {280, 100, Blue}, {5, 100, Red}}},
+    // Row 0 open over 0 to 34, row 1 over 64 to 97, row 2 over 128 to 160, row 3 over 192 to
+    // the frame's end.
+    {false,
+     {{100, 10, Blue},
+      {100, 33, Blue},
+      {100, 34, Red},
+      {100, 70, Blue},
+      {100, 190, Red},
+      {100, 195, Blue}}},
+    // From the bottom: row 0 open over 166 to 200, row 1 over 103 to 136.
+    {false,
+     {{100, 190, Blue}, {100, 166, Blue}, {100, 165, Red}, {100, 120, Blue}, {100, 10, Red}}},
+    {true,
+     {{10, 100, Red},
+      {78, 100, Red},
+      {79, 100, Blue},
+      {160, 100, Blue},
+      {241, 100, Red},
+      {310, 100, Red}}},
+    {true,
+     {{100, 10, Red},
+      {100, 48, Red},
+      {100, 49, Blue},
+      {100, 100, Blue},
+      {100, 151, Red},
+      {100, 190, Red}}},
+    {true,
+     {{10, 100, Blue},
+      {80, 100, Blue},
+      {81, 100, Red},
+      {160, 100, Red},
+      {238, 100, Red},
+      {239, 100, Blue}}},
+    {true,
+     {{100, 10, Blue},
+      {100, 49, Blue},
+      {100, 50, Red},
+      {100, 100, Red},
+      {100, 148, Red},
+      {100, 149, Blue}}},
+};
+
 // Every pixel is the old scene or the new one, split exactly at the shape's edges; the mask
 // is made once for the whole transition and goes with it.
 TEST_P(StencilEffects, ShapeSplitsTheScenesExactly) {
     const int32_t type = GetParam();
     Begin(type);
-    const bool oldInside = TransitionKeepsInsideShape(type);
+    const bool oldInside = Types[type].oldInside;
     int madeDuring = -1;
     for (int32_t phase : {0, 29, 128, 201, 254}) {
         const std::vector<uint32_t> pixels = Frame(At(phase), newScene);
@@ -185,6 +251,13 @@ TEST_P(StencilEffects, ShapeSplitsTheScenesExactly) {
             }
         }
         EXPECT_EQ(0, wrong) << "type " << type << " phase " << phase;
+        if (phase == 128) {
+            for (const Probe& p : Types[type].atHalfTime) {
+                const uint32_t pixel = pixels[p.y * FrameWidth + p.x];
+                EXPECT_TRUE(Near(pixel, p.colour))
+                    << "type " << type << " at " << p.x << "," << p.y << ": " << std::hex << pixel;
+            }
+        }
         // Snapshot and mask are made by the first frames; none after.
         const int made = TheEngineState.layerManager.AllTotal();
         if (madeDuring >= 0) {

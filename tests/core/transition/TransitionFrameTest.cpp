@@ -118,6 +118,30 @@ TEST_F(TransitionFrameTest, CrossFadeBlendsTheOldSceneIntoTheNew) {
     EXPECT_EQ(liveBefore, TheEngineState.layerManager.AllLive());
 }
 
+// A script that ends a transition, finds it over and begins the next in one UpdateFrame
+// gets the next: its starting picture is that frame, and the old one's goes with it.
+TEST_F(TransitionFrameTest, BeginRightAfterTheWaitEndsRunsTheNextTransition) {
+    constexpr uint32_t Green = 0xFF00FF00u;
+    BeginOnRed(0, 1000);
+    Frame(100, Blue);
+    int waited = -1;
+    Frame(200, Green, [&] {
+        EndTransition();
+        waited = WaitTransition();
+        BeginTransition(400);
+    });
+    EXPECT_EQ(1, waited);
+    EXPECT_EQ(0, WaitTransition());
+    EXPECT_EQ(0, GetTransitionPhase());
+    EXPECT_EQ(liveBefore + 1, TheEngineState.layerManager.AllLive());
+    Frame(400, Blue);
+    EXPECT_EQ(128, GetTransitionPhase());
+    EXPECT_TRUE(Near(Pixel(10, 10), 0, 128, 127)) << std::hex << Pixel(10, 10);
+    Frame(601, Blue);
+    EXPECT_EQ(1, WaitTransition());
+    EXPECT_EQ(liveBefore, TheEngineState.layerManager.AllLive());
+}
+
 class StencilWithoutDevice : public TransitionFrameTest,
                              public ::testing::WithParamInterface<int32_t> {};
 

@@ -142,21 +142,67 @@ TEST_F(TransitionStateTest, BeginWhilePendingIsIgnored) {
     EXPECT_FALSE(ended);
 }
 
+// Once WaitTransition reads true a begin is taken, also before the frame loop has torn the
+// old transition down: after EndTransition in the same frame, and after the step that found
+// the time up but has not closed the transition yet.
+TEST_F(TransitionStateTest, BeginAfterEndTransitionInTheSameFrameIsTaken) {
+    BeginTransition(1000);
+    TakeSnapshotAt(0);
+    StepAt(100);
+    EndTransition();
+    ASSERT_EQ(1, WaitTransition());
+    BeginTransition(300);
+    EXPECT_EQ(0, WaitTransition());
+    EXPECT_EQ(-1, GetTransitionPhase());
+    // This frame's step leaves the new transition to its snapshot.
+    bool ended = true;
+    StepAt(150, &ended);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(TheTransitionState.Read().active);
+    EXPECT_EQ(-1, GetTransitionPhase());
+    TakeSnapshotAt(200);
+    EXPECT_EQ(128, StepAt(350, &ended));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(256, StepAt(501, &ended));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(1, WaitTransition());
+}
+
+TEST_F(TransitionStateTest, BeginBetweenTheLastStepAndTheTeardownIsTaken) {
+    BeginTransition(100);
+    TakeSnapshotAt(0);
+    now = 101;
+    ASSERT_TRUE(TheTransitionState.Advance().finished);
+    ASSERT_EQ(1, WaitTransition());
+    BeginTransition(400);
+    EXPECT_FALSE(TheTransitionState.Close());
+    EXPECT_EQ(0, WaitTransition());
+    TakeSnapshotAt(200);
+    bool ended = true;
+    EXPECT_EQ(64, StepAt(300, &ended));
+    EXPECT_FALSE(ended);
+}
+
 // The program's thread begins transitions and waits for each while the frame thread runs
-// its steps: each one must be seen whole, so every wait ends.
-TEST_F(TransitionStateTest, TransitionsBegunFromAnotherThreadAllEnd) {
-    constexpr int Transitions = 2000;
+// its steps, drawing for a while between the step that ends a transition and its teardown:
+// every begin must run a transition of its own, and every wait must end.
+TEST_F(TransitionStateTest, TransitionsBegunFromAnotherThreadAllRun) {
+    constexpr int Transitions = 500;
     std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
     std::thread frames([&] {
         while (!stop) {
             now += 1;
-            if (TheTransitionState.Read().active && !TheTransitionState.Read().started)
-                TheTransitionState.Start();
+            if (TheTransitionState.Start())
+                ++started;
             TheTransitionState.Advance();
+            // The effect's drawing.
+            for (int i = 0; i < 20; ++i)
+                std::this_thread::yield();
             TheTransitionState.Close();
         }
     });
-    int ended = 0;
+    int waited = 0;
     for (int i = 0; i < Transitions; ++i) {
         BeginTransition(1);
         const DWORD begun = GetTickCount();
@@ -164,11 +210,12 @@ TEST_F(TransitionStateTest, TransitionsBegunFromAnotherThreadAllEnd) {
             std::this_thread::yield();
         if (!WaitTransition())
             break;
-        ++ended;
+        ++waited;
     }
     stop = true;
     frames.join();
-    EXPECT_EQ(Transitions, ended);
+    EXPECT_EQ(Transitions, waited);
+    EXPECT_EQ(Transitions, started.load());
 }
 
 } // namespace

@@ -8,6 +8,14 @@ namespace {
 std::vector<GameProcess*> children;
 } // namespace
 
+std::string Utf8(const std::wstring& text) {
+    const int units = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string utf8(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), units, &utf8[0], n, nullptr, nullptr);
+    return utf8;
+}
+
 GameProcess::~GameProcess() {
     Kill();
     for (size_t i = 0; i < children.size(); ++i)
@@ -15,6 +23,8 @@ GameProcess::~GameProcess() {
             children.erase(children.begin() + i);
     if (process_)
         CloseHandle(process_);
+    if (errorPipe_)
+        CloseHandle(errorPipe_);
 }
 
 bool GameProcess::Start(const std::wstring& program, const Environment& environment,
@@ -28,12 +38,21 @@ bool GameProcess::Start(const std::wstring& program, const Environment& environm
     }
     const std::wstring path = folder.empty() ? program : folder + L"\\" + program;
     std::wstring commandLine = L"\"" + path + L"\"";
+    // Only the pipe's writing end is inheritable, and only until the child has it.
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    HANDLE errorWriter = nullptr;
+    if (!CreatePipe(&errorPipe_, &errorWriter, &inheritable, 0))
+        return false;
+    SetHandleInformation(errorPipe_, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = errorWriter;
     PROCESS_INFORMATION info = {};
-    const BOOL created = CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+    const BOOL created = CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
                                         DEBUG_ONLY_THIS_PROCESS, nullptr,
                                         folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+    CloseHandle(errorWriter);
     for (const auto& variable : saved)
         SetEnvironmentVariableW(variable.first.c_str(),
                                 variable.second.empty() ? nullptr : variable.second.c_str());
@@ -47,7 +66,20 @@ bool GameProcess::Start(const std::wstring& program, const Environment& environm
     return true;
 }
 
+void GameProcess::ReadErrorOutput() {
+    DWORD available = 0;
+    while (errorPipe_ && PeekNamedPipe(errorPipe_, nullptr, 0, nullptr, &available, nullptr) &&
+           available > 0) {
+        std::vector<char> bytes(available);
+        DWORD read = 0;
+        if (!ReadFile(errorPipe_, bytes.data(), available, &read, nullptr) || read == 0)
+            return;
+        errorOutput_.append(bytes.data(), read);
+    }
+}
+
 bool GameProcess::ServeOne(DWORD milliseconds) {
+    ReadErrorOutput();
     DEBUG_EVENT event = {};
     if (!WaitForDebugEvent(&event, milliseconds))
         return false;
@@ -80,12 +112,7 @@ void GameProcess::Handle(const DEBUG_EVENT& event, DWORD& status) {
                                                 bytes.size(), &read)) {
             if (info.fUnicode) {
                 const wchar_t* text = reinterpret_cast<const wchar_t*>(bytes.data());
-                const int units = static_cast<int>(read / 2);
-                const int n =
-                    WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
-                std::string utf8(n, '\0');
-                WideCharToMultiByte(CP_UTF8, 0, text, units, &utf8[0], n, nullptr, nullptr);
-                output_ += utf8.c_str();
+                output_ += Utf8(std::wstring(text, read / 2)).c_str();
             } else {
                 output_.append(bytes.data(), strnlen(bytes.data(), read));
             }
@@ -109,6 +136,7 @@ void GameProcess::Handle(const DEBUG_EVENT& event, DWORD& status) {
     case EXIT_PROCESS_DEBUG_EVENT:
         ended_ = true;
         exitCode_ = event.u.ExitProcess.dwExitCode;
+        ReadErrorOutput();
         break;
     default:
         break;
@@ -135,6 +163,27 @@ HWND GameProcess::RunUntilWindow(DWORD milliseconds) {
     while (process_ && !ended_ && !(window = Window()) && GetTickCount() - start < milliseconds)
         ServeOne(10);
     return window;
+}
+
+HWND GameProcess::RunUntilMessageBox(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND box = nullptr;
+        while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(box, &owner);
+            if (owner == processId_ && IsWindowVisible(box))
+                return box;
+        }
+        if (!process_ || ended_ || GetTickCount() - start >= milliseconds)
+            return nullptr;
+        ServeOne(10);
+    }
+}
+
+void GameProcess::PressButton(HWND box) {
+    if (HWND button = FindWindowExW(box, nullptr, L"Button", nullptr))
+        PostMessageW(button, BM_CLICK, 0, 0);
 }
 
 HWND GameProcess::Window() const {

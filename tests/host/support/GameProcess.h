@@ -2,12 +2,16 @@
 
 // Runs the game's program as a child process under this process's debugger, so that its
 // debugger output (the engine's error catcher) is seen and an unhandled exception ends the run
-// instead of waiting for a debugger nobody attaches.
+// instead of waiting for a debugger nobody attaches. Its standard error goes into a pipe that
+// is read while the child is served.
 
 #include <string>
 #include <utility>
 #include <vector>
 #include <windows.h>
+
+// UTF-16 text as UTF-8, as the child writes it to its standard error.
+std::string Utf8(const std::wstring& text);
 
 class GameProcess {
 public:
@@ -29,6 +33,11 @@ public:
     bool RunUntilOutput(const std::string& text, DWORD milliseconds);
     // Serves the child until its main window exists.
     HWND RunUntilWindow(DWORD milliseconds);
+    // Serves the child until one of its message boxes is up; null when none came.
+    HWND RunUntilMessageBox(DWORD milliseconds);
+    // Presses the box's button as a player's click does. Posted, never sent: a child that
+    // stops at a debug event while this process waits in a send would never answer.
+    static void PressButton(HWND box);
 
     bool Ended() const { return ended_; }
     DWORD ExitCode() const { return exitCode_; }
@@ -38,6 +47,8 @@ public:
     DWORD Crash() const { return crash_; }
     const std::string& Output() const { return output_; }
     bool Saw(const std::string& text) const { return output_.find(text) != std::string::npos; }
+    // What the child wrote to its standard error so far, as bytes.
+    const std::string& ErrorOutput() const { return errorOutput_; }
     // The child's window of the class "wrenhall", or null.
     HWND Window() const;
     void Kill();
@@ -47,6 +58,7 @@ private:
     // event goes to the GameProcess of its process.
     bool ServeOne(DWORD milliseconds);
     void Handle(const DEBUG_EVENT& event, DWORD& status);
+    void ReadErrorOutput();
 
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
@@ -56,4 +68,6 @@ private:
     DWORD exitCode_ = STILL_ACTIVE;
     DWORD crash_ = 0;
     std::string output_;
+    HANDLE errorPipe_ = nullptr;
+    std::string errorOutput_;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,50 @@ TEST_F(FontTest, PenRulesFollowTheTextMetrics) {
     EXPECT_EQ(advance.y, 0);
 }
 
+// The rows a text's glyphs land on, before it is drawn: the union of their boxes.
+TEST_F(FontTest, MeasuredRowsHoldEveryGlyphBox) {
+    ReferenceFont reference(JapaneseFace, -32);
+    const int tm = reference.metrics.tmHeight;
+    Picture picture(400, 200, Sentinel);
+    Begin(picture);
+    auto box = [&](wchar_t ch, int x, int y) {
+        const ReferenceGlyph glyph = reference.Glyph(ch, true);
+        const int top = reference.Corner(glyph, x, y).y;
+        return std::make_pair(top, top + static_cast<int>(glyph.metrics.gmBlackBoxY));
+    };
+    struct {
+        const wchar_t* text;
+        std::pair<int, int> rows;
+    } cases[] = {
+        {L"a", box(L'a', 10, 20)},
+        {L"a\ng", {box(L'a', 10, 20).first, box(L'g', 10, 20 + tm).second}},
+        {L" \t\x3000", {0, 0}},
+        {L"", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        int32_t top = -1, bottom = -1;
+        font_.MeasureRows(&top, &bottom, 10, 20, c.text, true);
+        EXPECT_EQ(std::make_pair(static_cast<int>(top), static_cast<int>(bottom)), c.rows)
+            << static_cast<const void*>(c.text);
+    }
+}
+
+// A measure keeps the glyphs' metrics for the draw that follows; a draw of another text
+// than the one measured must not take them.
+TEST_F(FontTest, DrawAfterAMeasureIsTheSameDraw) {
+    Picture plain(300, 60, Sentinel), measured(300, 60, Sentinel), other(300, 60, Sentinel);
+    Begin(plain);
+    Text(L"漢字Ag", 0, 0);
+    Begin(measured);
+    font_.MeasureRows(nullptr, nullptr, 0, 0, L"漢字Ag", true);
+    Text(L"漢字Ag", 0, 0);
+    EXPECT_EQ(Differences(plain.pixels, measured.pixels), 0);
+    Begin(other);
+    font_.MeasureRows(nullptr, nullptr, 0, 0, L"漢あW", true);
+    Text(L"漢字Ag", 0, 0);
+    EXPECT_EQ(Differences(plain.pixels, other.pixels), 0);
+}
+
 TEST_F(FontTest, LineBreakReturnsToTheStartingX) {
     ReferenceFont reference(JapaneseFace, -32);
     const int tm = reference.metrics.tmHeight;
@@ -190,6 +235,19 @@ TEST_F(FontTest, GrayLevelsBecomeAlpha) {
     const uint8_t alpha[8] = {0, 3, 127, 255, 255, 255, 63, 251};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], static_cast<uint32_t>(alpha[i]) << 24 | 0x112233u) << i;
+}
+
+TEST_F(FontTest, PremultipliedGrayLevelsScaleTheColour) {
+    uint8_t levels[6] = {0, 1, 32, 64, 200, 16};
+    PixelBox src = {0, 0, 6, 1, 6, levels};
+    uint32_t out[6];
+    PixelBox dst = {0, 0, 6, 1, sizeof out, reinterpret_cast<uint8_t*>(out)};
+    Font::BlitGrayPremultiplied(0x80FF8040u, dst, src);
+    // Alpha 0, 3, 127, 255, 255, 63; each channel times alpha / 255, rounded.
+    const uint32_t expected[6] = {0x00000000u, 0x03030201u, 0x7F7F4020u,
+                                  0xFFFF8040u, 0xFFFF8040u, 0x3F3F2010u};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
 }
 
 TEST_F(FontTest, MonoGlyphsAreOpaqueInTheColour) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -26,6 +29,20 @@ Picture PixelsOf(LayerRecord* layer) {
     for (int y = 0; rows && y < h; ++y)
         std::memcpy(&picture.At(0, y), rows[y], static_cast<size_t>(w) * 4);
     return picture;
+}
+
+// A straight-alpha picture as the built-in layer holds it: every colour channel multiplied by
+// the pixel's alpha, which GDI's AlphaBlend expects.
+std::vector<uint32_t> Premultiplied(const Picture& straight) {
+    std::vector<uint32_t> pixels;
+    for (uint32_t pixel : straight.pixels) {
+        const uint32_t alpha = pixel >> 24;
+        uint32_t out = alpha << 24;
+        for (int shift : {0, 8, 16})
+            out |= (((pixel >> shift) & 0xFFu) * alpha + 127) / 255 << shift;
+        pixels.push_back(out);
+    }
+    return pixels;
 }
 
 class TextLayerTest : public ::testing::Test {
@@ -101,7 +118,7 @@ TEST_F(TextLayerTest, SetTextDrawsTheFontsGlyphsOnAClearedPicture) {
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"漢字"), 0);
     Picture expected(Width, Height, 0x00102030u);
     const POINT end = PaintText(expected, reference_, L"漢字", 0, 0, 0xFF102030u);
-    EXPECT_EQ(Differences(PixelsOf(layer).pixels, expected.pixels), 0);
+    EXPECT_EQ(Differences(PixelsOf(layer).pixels, Premultiplied(expected)), 0);
     const POINT cursor = CursorOf(layer);
     EXPECT_EQ(cursor.x, end.x);
     EXPECT_EQ(cursor.y, 0);
@@ -112,8 +129,16 @@ TEST_F(TextLayerTest, SetTextKeepsAtMost259Characters) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L"0123456789"), 0);
     EXPECT_STREQ(TextOf(layer), L"0123456789");
-    const std::wstring fits(259, L'a');
-    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, fits.c_str()), 0);
+    // Up to 259 characters fit; from 260 on the text is cut to 259 and terminated.
+    const struct {
+        size_t length;
+        intptr_t result;
+    } lengths[] = {{258, 0}, {259, 0}, {260, 80}, {261, 80}};
+    for (const auto& c : lengths) {
+        const std::wstring text(c.length, L'b');
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, text.c_str()), c.result) << c.length;
+        EXPECT_EQ(std::wstring(TextOf(layer)), text.substr(0, 259)) << c.length;
+    }
     const std::wstring long_(300, L'a');
     EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, long_.c_str()), 80);
     EXPECT_EQ(std::wstring(TextOf(layer)), long_.substr(0, 259));
@@ -148,7 +173,7 @@ TEST_F(TextLayerTest, SetTextPosThenAddTextDrawsThereWithoutClearing) {
     Picture expected(Width, Height, 0x00FFFFFFu);
     PaintText(expected, reference_, L"漢", 0, 0, 0xFFFFFFFFu);
     PaintText(expected, reference_, L"字", 100, 20, 0xFFFFFFFFu);
-    EXPECT_EQ(Differences(PixelsOf(layer).pixels, expected.pixels), 0);
+    EXPECT_EQ(Differences(PixelsOf(layer).pixels, Premultiplied(expected)), 0);
     EXPECT_STREQ(TextOf(layer), L"漢字");
 }
 
@@ -170,7 +195,7 @@ TEST_F(TextLayerTest, VerticalFaceRunsDownAndBreaksToTheLeft) {
     expected.Paint(first, vertical.Corner(first, 200, 0), 0xFFFFFFFFu, true);
     expected.Paint(second, vertical.Corner(second, 200 - vertical.metrics.tmHeight, 0), 0xFFFFFFFFu,
                    true);
-    EXPECT_EQ(Differences(PixelsOf(layer).pixels, expected.pixels), 0);
+    EXPECT_EQ(Differences(PixelsOf(layer).pixels, Premultiplied(expected)), 0);
 }
 
 TEST_F(TextLayerTest, TextClearEmptiesTextCursorAndPicture) {
@@ -182,7 +207,9 @@ TEST_F(TextLayerTest, TextClearEmptiesTextCursorAndPicture) {
     EXPECT_EQ(TextOf(layer), nullptr);
     EXPECT_EQ(CursorOf(layer).x, 0);
     EXPECT_EQ(CursorOf(layer).y, 0);
-    EXPECT_EQ(Differences(PixelsOf(layer).pixels, Picture(Width, Height, 0x00ABCDEFu).pixels), 0);
+    // Transparent: on the built-in layer that is 0, whatever the text colour.
+    EXPECT_EQ(Differences(PixelsOf(layer).pixels, Picture(Width, Height, 0).pixels), 0);
+    EXPECT_EQ(static_cast<uint32_t>(Call(layer, LAYER_COMMAND_GET_TEXT_COLOR)), 0x80ABCDEFu);
 }
 
 TEST_F(TextLayerTest, StoredSettingsComeBack) {
@@ -286,22 +313,68 @@ TEST_F(TextLayerTest, OtherCommandsReachTheBase) {
     EXPECT_EQ(Call(layer, L"NoSuchCommand"), 0);
 }
 
-TEST_F(TextLayerTest, DrawingIsTheBasesDrawing) {
+// A text layer on the built-in layer drawn onto another: its glyphs blend over what was there
+// and its transparent pixels leave it as it was, in any text colour, also after a clear.
+class TextOverBuiltIn : public TextLayerTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(TextOverBuiltIn, GlyphsShowAndNothingElse) {
+    constexpr uint32_t Under = 0xFF204060u;
+    const uint32_t colour = GetParam();
     LayerRecord* text = Make(64, 40);
     LayerRecord* target = CreateLayer(L"", 0, 0, 64, 40);
     ASSERT_TRUE(text && target);
-    FillRectLayer(target, nullptr, 0xFF000000u);
+    Call(text, LAYER_COMMAND_SET_TEXT_COLOR, static_cast<intptr_t>(colour));
     Call(text, LAYER_COMMAND_SET_TEXT, L"漢");
+    FillRectLayer(target, nullptr, Under);
     EXPECT_EQ(text->Draw(text, target, 0, 0, 64, 40, 0, 0, 64, 40), 1);
+
+    Picture glyph(64, 40, 0);
+    PaintText(glyph, reference_, L"漢", 0, 0, 0xFFFFFFFFu);
     const Picture drawn = PixelsOf(target);
-    int lit = 0;
-    for (uint32_t pixel : drawn.pixels)
-        lit += (pixel & 0x00FFFFFFu) != 0;
-    EXPECT_GT(lit, 20);
-    // The base's own result is not passed on.
+    int untouched = 0, blended = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
+        const uint32_t alpha = glyph.pixels[i] >> 24;
+        if (alpha == 0) {
+            untouched += (drawn.pixels[i] | 0xFF000000u) == Under;
+            continue;
+        }
+        bool matches = true;
+        for (int shift : {0, 8, 16}) {
+            const int src = static_cast<int>((colour >> shift) & 0xFFu);
+            const int dst = static_cast<int>((Under >> shift) & 0xFFu);
+            const int expected =
+                (src * static_cast<int>(alpha) + dst * (255 - static_cast<int>(alpha))) / 255;
+            matches = matches && std::abs(static_cast<int>((drawn.pixels[i] >> shift) & 0xFFu) -
+                                          expected) <= 2;
+        }
+        blended += matches;
+    }
+    int transparent = 0, inked = 0;
+    for (uint32_t pixel : glyph.pixels)
+        (pixel >> 24 ? inked : transparent) += 1;
+    ASSERT_GT(inked, 50);
+    EXPECT_EQ(untouched, transparent);
+    EXPECT_EQ(blended, inked);
+
+    // Cleared, it draws nothing at all.
+    EXPECT_EQ(Call(text, LAYER_COMMAND_TEXT_CLEAR), 1);
+    FillRectLayer(target, nullptr, Under);
+    text->Draw(text, target, 0, 0, 64, 40, 0, 0, 64, 40);
+    int changed = 0;
+    for (uint32_t pixel : PixelsOf(target).pixels)
+        changed += (pixel | 0xFF000000u) != Under;
+    EXPECT_EQ(changed, 0);
+    DestroyLayer(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, TextOverBuiltIn,
+                         ::testing::Values(0xFFFFFFFFu, 0xFFFFE070u, 0xFF102030u, 0x00FFFFFFu));
+
+TEST_F(TextLayerTest, DrawReturnsOneWhateverTheBaseGives) {
+    LayerRecord* text = Make(64, 40);
+    ASSERT_NE(text, nullptr);
     text->SetVisible(text, 0);
     EXPECT_EQ(text->Draw(text, nullptr, 0, 0, 64, 40, 0, 0, 64, 40), 1);
-    DestroyLayer(target);
 }
 
 TEST_F(TextLayerTest, ReleaseWaitsForTheBaseCount) {
@@ -366,6 +439,87 @@ TEST_F(TextLayerTest, LockedBasesAreDrawnOverTheirWholeAllocatedPicture) {
     EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
     EXPECT_EQ(Call(layer, LAYER_COMMAND_TEXT_CLEAR), 1);
     EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
+}
+
+// On a base that locks rectangles, text locks only the rows of the lines its glyphs land on,
+// keeps that lock for the text added after it on those lines, and gives it back before the
+// base is asked anything else or drawn.
+TEST_F(TextLayerTest, TextLocksOnlyTheRowsItsGlyphsLandOn) {
+    EXPECT_EQ(CreateLayer(L"RowLockingTemplate", 0, 0, 8, 8), nullptr);
+    SetLayerModule(L"RowLockingTemplate");
+    LayerRecord* layer = Make(120, 120);
+    ASSERT_NE(layer, nullptr);
+    auto locks = [&] { return Call(layer, L"GetLocks"); };
+    auto lockedRows = [&] {
+        RECT r = {};
+        Call(layer, L"GetLockedRect", reinterpret_cast<intptr_t>(&r));
+        return std::make_pair(static_cast<int>(r.top), static_cast<int>(r.bottom));
+    };
+    Picture expected(128, 128, 0x00FFFFFFu, 8);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_SET_TEXT, L""), 0);
+
+    // Characters added one by one on a line, the first a small one: one lock of that line,
+    // across the width.
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 4, 10);
+    for (const wchar_t* one : {L"。", L"漢", L"字", L"g"})
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, one), 1);
+    PaintText(expected, reference_, L"。漢字g", 4, 10, 0xFFFFFFFFu);
+    EXPECT_EQ(locks(), 1001);
+    EXPECT_EQ(lockedRows(), LockedLines(reference_, L"。", 4, 10, 1));
+    RECT rect = {};
+    Call(layer, L"GetLockedRect", reinterpret_cast<intptr_t>(&rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.right, 120);
+
+    // Two lines lower down, the lock of the first line goes and one of both lines comes.
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 4, 10);
+    Call(layer, LAYER_COMMAND_ADD_TEXT, L"漢");
+    PaintText(expected, reference_, L"漢", 4, 10, 0xFFFFFFFFu);
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 20, 50);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"あい\nうえ"), 1);
+    PaintText(expected, reference_, L"あい", 20, 50, 0xFFFFFFFFu);
+    PaintText(expected, reference_, L"うえ", 20, 50 + reference_.metrics.tmHeight, 0xFFFFFFFFu);
+    EXPECT_EQ(locks(), 3003);
+    EXPECT_EQ(lockedRows(), LockedLines(reference_, L"あい\nうえ", 20, 50, 2));
+
+    // Drawn, the base finds its pixels given back; text wholly outside the layer locks nothing.
+    Call(layer, LAYER_COMMAND_ADD_TEXT, L"お");
+    PaintText(expected, reference_, L"お",
+              20 + 2 * reference_.Glyph(L'え', true).metrics.gmCellIncX,
+              50 + reference_.metrics.tmHeight, 0xFFFFFFFFu);
+    layer->Draw(layer, layer, 0, 0, 10, 10, 0, 0, 10, 10);
+    EXPECT_EQ(Call(layer, L"GetDrawsWhileLocked"), 0);
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 0, 200);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L"か"), 1);
+    EXPECT_EQ(locks(), 4004);
+    // Nor does text that only moves the pen.
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 0, 60);
+    EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, L" \t\x3000"), 1);
+    EXPECT_EQ(locks(), 4004);
+
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(Call(layer, L"GetPixels"));
+    ASSERT_NE(pixels, nullptr);
+    const std::vector<uint32_t> drawn(pixels, pixels + expected.pixels.size());
+    EXPECT_EQ(Differences(drawn, expected.pixels), 0);
+}
+
+// A vertical face runs down a column: its text locks every row of the layer, once.
+TEST_F(TextLayerTest, VerticalTextLocksTheWholeColumnOnce) {
+    EXPECT_EQ(CreateLayer(L"RowLockingTemplate", 0, 0, 8, 8), nullptr);
+    SetLayerModule(L"RowLockingTemplate");
+    LayerRecord* layer = Make(120, 120);
+    ASSERT_NE(layer, nullptr);
+    LOGFONTW font = *reinterpret_cast<const LOGFONTW*>(Call(layer, LAYER_COMMAND_GET_FONT));
+    std::wcscpy(font.lfFaceName, VerticalFace);
+    Call(layer, LAYER_COMMAND_SET_FONT, reinterpret_cast<intptr_t>(&font));
+    Call(layer, LAYER_COMMAND_SET_TEXT_POS, 80, 0);
+    for (const wchar_t* one : {L"あ", L"い", L"う"})
+        EXPECT_EQ(Call(layer, LAYER_COMMAND_ADD_TEXT, one), 1);
+    EXPECT_EQ(Call(layer, L"GetLocks"), 1001);
+    RECT r = {};
+    Call(layer, L"GetLockedRect", reinterpret_cast<intptr_t>(&r));
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, 120);
 }
 
 } // namespace

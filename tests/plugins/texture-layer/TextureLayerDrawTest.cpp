@@ -1,7 +1,7 @@
 // Drawing texture layers: quads onto the root read back from the back buffer, and GDI draws
 // onto the engine's built-in layers and other texture layers.
 #include "Brackwen.h"
-#include "PellumarModule.h"
+#include "RootDrawTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +18,7 @@ uint32_t Rgb(uint32_t pixel) {
     return pixel & 0xFFFFFFu;
 }
 
-class TextureLayerDrawTest : public PellumarTest {
-protected:
-    void SetUp() override {
-        PellumarTest::SetUp();
-        root_.reset(new TextureLayer(0, 0, BackBufferWidth, BackBufferHeight));
-        Manager().root = root_->Get();
-    }
-    void TearDown() override {
-        root_.reset();
-        PellumarTest::TearDown();
-    }
-    // Draws layer with its own size at (x, y) onto the root and reads the frame back.
-    std::vector<uint32_t> DrawAt(TextureLayer& layer, int x, int y) {
-        LayerRecord* r = layer.Get();
-        const int w = r->GetWidth(r), h = r->GetHeight(r);
-        int32_t result = -1;
-        auto frame =
-            Render(Black, [&] { result = r->Draw(r, root_->Get(), x, y, w, h, 0, 0, w, h); });
-        EXPECT_EQ(1, result);
-        return frame;
-    }
-    std::unique_ptr<TextureLayer> root_;
-};
+using TextureLayerDrawTest = RootDrawTest;
 
 TEST_F(TextureLayerDrawTest, AQuadLandsAtItsPosition) {
     TextureLayer layer(0, 0, 64, 32);
@@ -197,5 +175,34 @@ TEST_F(TextureLayerDrawTest, AlphaOntoAnotherTextureLayerBlends) {
     EXPECT_EQ(1, layer->Draw(layer.Get(), target.Get(), 0, 0, 16, 16, 0, 0, 16, 16));
     EXPECT_LE(Distance(0x202020u, target.Pixel(8, 8)), 2);
 }
+
+struct EmptyDraw {
+    const char* name;
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+};
+
+class EmptyAlphaDrawTest : public TextureLayerDrawTest,
+                           public ::testing::WithParamInterface<EmptyDraw> {};
+
+// AlphaBlend draws no mirrored rectangle, and the opaque copy that serves other modes must
+// not stand in for it.
+TEST_P(EmptyAlphaDrawTest, BetweenTextureLayersCopiesNothing) {
+    const EmptyDraw& d = GetParam();
+    TextureLayer target(0, 0, 32, 32);
+    target.Invoke(LAYER_COMMAND_FILL_RECT, 0, static_cast<intptr_t>(0xFF202020u));
+    TextureLayer layer(0, 0, 32, 32);
+    layer.Invoke(LAYER_COMMAND_FILL_RECT, 0, static_cast<intptr_t>(0x000000FFu));
+    layer->Draw(layer.Get(), target.Get(), d.dx, d.dy, d.dw, d.dh, d.sx, d.sy, d.sw, d.sh);
+    for (int y = 0; y < 32; y += 3)
+        for (int x = 0; x < 32; x += 3)
+            ASSERT_EQ(0xFF202020u, target.Pixel(x, y)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, EmptyAlphaDrawTest,
+    ::testing::Values(EmptyDraw{"MirroredDestination", 24, 0, -16, 16, 0, 0, 16, 16},
+                      EmptyDraw{"UpsideDownDestination", 0, 24, 16, -16, 0, 0, 16, 16},
+                      EmptyDraw{"MirroredSource", 0, 0, 16, 16, 16, 0, -16, 16}),
+    [](const ::testing::TestParamInfo<EmptyDraw>& info) { return info.param.name; });
 
 } // namespace

@@ -1,6 +1,7 @@
 // Texture layers made by the engine's registry, loading and saving pictures through the
 // engine's image exports: the game folder and an archive.
 #include "Brackwen.h"
+#include "ErrorLog.h"
 #include "ImageFiles.h"
 #include "MurWriter.h"
 #include "PellumarModule.h"
@@ -41,6 +42,7 @@ public:
         ASSERT_TRUE(imagetest::WriteBytes(L"stripes.bmp", bmp));
         ASSERT_TRUE(imagetest::WriteBytes(L"halves.jpg", jpg));
         ASSERT_TRUE(imagetest::WriteBytes(L"broken.png", std::vector<uint8_t>(50, 'x')));
+        ASSERT_TRUE(imagetest::WriteBytes(L"empty.png", {}));
         ASSERT_TRUE(imagetest::WriteBytes(
             L"pictures.mur",
             murtest::WriteArchive(
@@ -152,6 +154,73 @@ TEST_F(PellumarTest, TheTemplateOfTheCurrentModuleIsATextureRecord) {
     EXPECT_EQ(30, record->GetWidth(record));
     EXPECT_EQ(1, record->Release(record));
     SetLayerModule(L"");
+}
+
+// The platform's own text for a system error, without its line end.
+std::wstring SystemText(DWORD error) {
+    wchar_t text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                   text, 512, nullptr);
+    std::wstring s = text;
+    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r' || s.back() == L' '))
+        s.pop_back();
+    return s;
+}
+
+struct FailedLoad {
+    const char* name;
+    const wchar_t* path;
+    HRESULT code;
+    std::wstring reason;
+};
+
+class FailedLoadTest : public PellumarTest, public ::testing::WithParamInterface<FailedLoad> {};
+
+// After the path, a line that says the load failed, with the code and the platform's words.
+TEST_P(FailedLoadTest, LogsWhyAfterThePath) {
+    const FailedLoad& c = GetParam();
+    EngineLayer layer(8, 8);
+    ErrorLog log;
+    EXPECT_EQ(0, layer.Get()->Invoke(layer.Get(), LAYER_COMMAND_SET_IMAGE,
+                                     reinterpret_cast<intptr_t>(c.path), 0));
+    std::vector<std::wstring> lines;
+    for (const auto& entry : log.Entries())
+        if (entry.first == L"Texture::CreateFromFile")
+            lines.push_back(entry.second);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(L"(" + std::wstring(c.path) + L")\n", lines[0]);
+    wchar_t code[16];
+    swprintf(code, 16, L"%08x", static_cast<unsigned>(c.code));
+    EXPECT_NE(std::wstring::npos, lines[1].find(code)) << lines[1];
+    ASSERT_FALSE(c.reason.empty());
+    EXPECT_NE(std::wstring::npos, lines[1].find(c.reason)) << lines[1];
+    EXPECT_EQ(L'\n', lines[1].back());
+    for (const auto& entry : log.Entries())
+        EXPECT_EQ(std::wstring::npos, entry.second.find(L"Success")) << entry.second;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailedLoadTest,
+    ::testing::Values(FailedLoad{"Missing", L"missing.png",
+                                 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+                                 SystemText(ERROR_FILE_NOT_FOUND)},
+                      FailedLoad{"MissingFromAnArchive", L"pictures/missing.png",
+                                 HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+                                 SystemText(ERROR_FILE_NOT_FOUND)},
+                      FailedLoad{"NotAPicture", L"broken.png", D3DXERR_INVALIDDATA,
+                                 Manager().GetErrorText(D3DXERR_INVALIDDATA)},
+                      FailedLoad{"Empty", L"empty.png", D3DXERR_INVALIDDATA,
+                                 Manager().GetErrorText(D3DXERR_INVALIDDATA)}),
+    [](const ::testing::TestParamInfo<FailedLoad>& info) { return info.param.name; });
+
+TEST_F(PellumarTest, ALoadedPictureLogsNoFailure) {
+    EngineLayer layer(8, 8);
+    ErrorLog log;
+    ASSERT_EQ(1, layer.Get()->Invoke(layer.Get(), LAYER_COMMAND_SET_IMAGE,
+                                     reinterpret_cast<intptr_t>(L"stripes.png"), 0));
+    ASSERT_EQ(2u, log.Entries().size());
+    EXPECT_EQ(L"(stripes.png)\n", log.Entries()[0].second);
+    EXPECT_EQ(L"Texture::CreateTextureFromImageInfo", log.Entries()[1].first);
 }
 
 } // namespace

@@ -110,29 +110,9 @@ TEST_F(TextureLoadTest, APalettedPictureBecomesA32BitTexture) {
     EXPECT_EQ(0x0000FFu, PixelAt(texture, 1, 1) & 0xFFFFFFu);
 }
 
-// A 16-bit BMP (five bits a channel), which D3DX describes as X1R5G5B5.
-std::vector<uint8_t> Bmp16(int width, int height, uint16_t (*pixel)(int x, int y)) {
-    const int stride = (width * 2 + 3) & ~3;
-    std::vector<uint8_t> bytes(54 + stride * height);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    put16(26, 1);
-    put16(28, 16);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            put16(54 + (height - 1 - y) * stride + x * 2, pixel(x, y));
-    return bytes;
-}
-
 TEST_F(TextureLoadTest, ASixteenBitPictureBecomesA32BitTexture) {
-    const auto bytes = Bmp16(4, 2, [](int x, int) -> uint16_t { return x < 2 ? 0x7C00 : 0x001F; });
+    const auto bytes =
+        imagetest::Bmp16(4, 2, [](int x, int) -> uint16_t { return x < 2 ? 0x7C00 : 0x001F; });
     Texture texture;
     ASSERT_TRUE(Load(texture, bytes));
     EXPECT_EQ(D3DFMT_A8R8G8B8, texture.GetFormat());
@@ -172,6 +152,20 @@ TEST_F(TextureLoadTest, AMissingFileIsLoggedAndRefused) {
     EXPECT_FALSE(texture.CreateFromFile(L"no such picture.png", FormatClassHint, 0));
     EXPECT_TRUE(log.Has(L"Texture::CreateFromFile", L"(no such picture.png)\n"));
     EXPECT_FALSE(texture.CreateFromFile(nullptr, FormatClassHint, 0));
+}
+
+TEST_F(TextureLoadTest, BytesThatAreNoPictureAreLoggedAsAFailure) {
+    ErrorLog log;
+    const std::vector<uint8_t> text(40, 'x');
+    Texture texture;
+    EXPECT_FALSE(Load(texture, text));
+    const std::wstring reason = Manager().GetErrorText(D3DXERR_INVALIDDATA);
+    bool logged = false;
+    for (const auto& entry : log.Entries())
+        logged = logged || (entry.first == L"Texture::CreateFromMemory" &&
+                            entry.second.find(L"88760b59") != std::wstring::npos &&
+                            entry.second.find(reason) != std::wstring::npos);
+    EXPECT_TRUE(logged);
 }
 
 } // namespace

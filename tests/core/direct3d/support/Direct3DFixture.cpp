@@ -35,7 +35,7 @@ void Direct3DTest::SetUp() {
     }
     kept_ = SetErrorCatcher(Collect);
     kept_ = kept_ == Collect ? nullptr : kept_;
-    SetPluginPath(L"./plugin-fake/");
+    SetPluginPath(pluginFolder);
     ASSERT_EQ(1, InitializeDesplay(host.Window(), 3));
     SetWindowMode(0);
     SetEnlargeMode(1);

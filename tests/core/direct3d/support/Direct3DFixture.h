@@ -36,6 +36,9 @@ protected:
 
     Watchdog watchdog{60000, "direct3d test"};
     TestHostWindow host{1280, 720};
+    // Where the layer module comes from: the stand-in unless a fixture names the plug-in
+    // folder in its constructor.
+    const wchar_t* pluginFolder = L"./plugin-fake/";
 
 private:
     ErrorCatcher kept_ = nullptr;

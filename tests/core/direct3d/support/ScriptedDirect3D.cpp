@@ -52,6 +52,16 @@ public:
         ++Script().drawCalls;
         return real_->SetRenderState(state, value);
     }
+    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data,
+                                              UINT stride) override {
+        ++Script().drawCalls;
+        return real_->DrawPrimitiveUP(type, count, data, stride);
+    }
+    HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9* surface, const RECT* rect,
+                                        D3DCOLOR colour) override {
+        ++Script().drawCalls;
+        return real_->ColorFill(surface, rect, colour);
+    }
 };
 
 class ScriptedDirect3D final : public ForwardingDirect3D {

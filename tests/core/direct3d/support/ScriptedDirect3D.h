@@ -22,7 +22,7 @@ struct DeviceScript {
     // What was asked.
     std::vector<std::pair<D3DDEVTYPE, DWORD>> createTries;
     int resetCalls = 0;
-    // Clears, scenes, render targets and render states asked of the device.
+    // Clears, scenes, render targets, render states, fills and primitives asked of the device.
     int drawCalls = 0;
     // Called at every Reset, before it is answered.
     void (*onReset)() = nullptr;

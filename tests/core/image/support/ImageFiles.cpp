@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include <cstring>
+
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -76,6 +78,26 @@ std::vector<uint8_t> Encode(const Picture& picture, const wchar_t* mimeType) {
         stream->Release();
     }
     GdipDisposeImage(bitmap);
+    return bytes;
+}
+
+std::vector<uint8_t> Bmp16(int width, int height, uint16_t (*pixel)(int x, int y)) {
+    const int stride = (width * 2 + 3) & ~3;
+    std::vector<uint8_t> bytes(54 + stride * height);
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    put16(26, 1);
+    put16(28, 16);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            put16(54 + (height - 1 - y) * stride + x * 2, pixel(x, y));
     return bytes;
 }
 

@@ -23,6 +23,9 @@ Picture Halves(int width, int height, uint32_t left, uint32_t right);
 // The picture encoded by GDI+ for a MIME type ("image/png", "image/bmp", "image/jpeg").
 std::vector<uint8_t> Encode(const Picture& picture, const wchar_t* mimeType);
 
+// A 16-bit BMP (five bits a channel, no alpha), which D3DX describes as X1R5G5B5.
+std::vector<uint8_t> Bmp16(int width, int height, uint16_t (*pixel)(int x, int y));
+
 bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::wstring& path);
 

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 inline const wchar_t* const JapaneseFace = L"ＭＳ ゴシック";
@@ -128,6 +131,33 @@ inline POINT PaintText(Picture& picture, const ReferenceFont& font, const wchar_
         pen.y += glyph.metrics.gmCellIncY;
     }
     return pen;
+}
+
+// The rows [top, bottom) that glyphs of text drawn with the pen from (x, y) land on.
+inline std::pair<int, int> GlyphRows(const ReferenceFont& font, const wchar_t* text, int x, int y) {
+    int top = INT_MAX, bottom = INT_MIN;
+    POINT pen = {x, y};
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c == L'\n') {
+            pen = {x, pen.y + font.metrics.tmHeight};
+            continue;
+        }
+        const ReferenceGlyph glyph = font.Glyph(*c, true);
+        const POINT corner = font.Corner(glyph, pen.x, pen.y);
+        top = std::min(top, static_cast<int>(corner.y));
+        bottom = std::max(bottom, static_cast<int>(corner.y + glyph.metrics.gmBlackBoxY));
+        pen.x += glyph.metrics.gmCellIncX;
+    }
+    return {top, bottom};
+}
+
+// The rows locked for text from (x, y) running over `lines` lines: the lines' rows and any
+// glyph rows beyond them.
+inline std::pair<int, int> LockedLines(const ReferenceFont& font, const wchar_t* text, int x, int y,
+                                       int lines) {
+    const std::pair<int, int> glyphs = GlyphRows(font, text, x, y);
+    return {std::min(glyphs.first, y),
+            std::max(glyphs.second, y + lines * static_cast<int>(font.metrics.tmHeight))};
 }
 
 // Pixels of a frame (frameWidth wide) around (x, y) that do not show white text of the given

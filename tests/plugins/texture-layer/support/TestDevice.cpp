@@ -1,6 +1,8 @@
 #include "TestDevice.h"
 
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 namespace texturetest {
 namespace {
@@ -152,8 +154,16 @@ const wchar_t* FakeManager::GetFormatName(D3DFORMAT format) {
     }
 }
 
-const wchar_t* FakeManager::GetErrorText(HRESULT) {
-    return L"";
+const wchar_t* FakeManager::GetErrorText(HRESULT code) {
+    // A text of its own for each code, kept for the process as the engine keeps its texts.
+    static std::map<HRESULT, std::wstring> texts;
+    std::wstring& text = texts[code];
+    if (text.empty()) {
+        wchar_t made[32];
+        swprintf(made, 32, L"text of %08x", static_cast<unsigned>(code));
+        text = made;
+    }
+    return text.c_str();
 }
 
 bool FakeManager::CopyDeviceInfo(DeviceInfo* info) {
