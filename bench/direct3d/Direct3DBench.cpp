@@ -32,7 +32,7 @@ constexpr uint8_t FullAlpha = 8;
 constexpr uint8_t SmallAlpha = 160;
 constexpr int WarmFrames = 3;
 constexpr int TimedFrames = 8;
-constexpr int Rounds = 5;
+constexpr int Rounds = 8;
 
 HWND window = nullptr;
 
@@ -188,34 +188,36 @@ int main() {
     PumpBenchMessages();
     const std::string loadBefore = BenchLoadAverage();
     double engineFps = 0, plainFps = 0, engineFirst = 1e300, plainFirst = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int turn = 0; turn < 2 * Rounds; ++turn) {
+        // Each side goes first in every other round.
+        const bool engineTurn = (turn % 2 == 0) == (turn / 2 % 2 == 0);
         SettleDirect3D();
-        const double first = EngineFirstPresent();
-        if (first < 0) {
-            std::printf("direct3d: the engine's frame buffer could not be made\n");
-            return 1;
+        if (engineTurn) {
+            const double first = EngineFirstPresent();
+            if (first < 0) {
+                std::printf("direct3d: the engine's frame buffer could not be made\n");
+                return 1;
+            }
+            engineFirst = std::min(engineFirst, first);
+            const EngineScene engine = MakeEngineScene();
+            engineFps = std::max(engineFps, FramesPerSecond([&] { EngineFrame(engine); }));
+            DestroyLayer(engine.full);
+            DestroyLayer(engine.small);
+            TerminateDesplay();
+        } else {
+            PlainScene plain;
+            const double first = PlainFirstPresent(plain);
+            if (first < 0) {
+                std::printf("direct3d: the plain program's device could not be made\n");
+                return 1;
+            }
+            plainFirst = std::min(plainFirst, first);
+            plain.full = CreateFilledPlainTexture(plain.device, PowerOfTwo(Width),
+                                                  PowerOfTwo(Height), 0xFF3080C0);
+            plain.small = CreateFilledPlainTexture(plain.device, SmallSize, SmallSize, 0xFFE0A020);
+            plainFps = std::max(plainFps, FramesPerSecond([&] { PlainFrame(plain); }));
+            ReleasePlain(plain);
         }
-        engineFirst = std::min(engineFirst, first);
-        const EngineScene engine = MakeEngineScene();
-        engineFps = std::max(engineFps, FramesPerSecond([&] { EngineFrame(engine); }));
-        DestroyLayer(engine.full);
-        DestroyLayer(engine.small);
-        TerminateDesplay();
-        PumpBenchMessages();
-
-        SettleDirect3D();
-        PlainScene plain;
-        const double plainStart = PlainFirstPresent(plain);
-        if (plainStart < 0) {
-            std::printf("direct3d: the plain program's device could not be made\n");
-            return 1;
-        }
-        plainFirst = std::min(plainFirst, plainStart);
-        plain.full = CreateFilledPlainTexture(plain.device, PowerOfTwo(Width), PowerOfTwo(Height),
-                                              0xFF3080C0);
-        plain.small = CreateFilledPlainTexture(plain.device, SmallSize, SmallSize, 0xFFE0A020);
-        plainFps = std::max(plainFps, FramesPerSecond([&] { PlainFrame(plain); }));
-        ReleasePlain(plain);
         PumpBenchMessages();
     }
     std::printf("direct3d: layer module %s\n",
