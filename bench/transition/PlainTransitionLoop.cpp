@@ -140,7 +140,7 @@ void PlainTransitionLoop::ReleaseSnapshot() {
 bool PlainTransitionLoop::Run(TransitionBenchRun& run, int first, int count) {
     if (!device_ || count <= 0)
         return false;
-    // Shown again, the window gets a device reset, as a new one does.
+    // A device on a window shown a moment ago presents through a slow path until its reset.
     ShowWindow(window_, SW_SHOWNA);
     PumpBenchMessages();
     const bool ready = ResetPlainDevice(device_, true) && MakeSnapshot();
