@@ -1,7 +1,13 @@
-// Soak: the sample game plays its scenes round and round, making and destroying its layers
-// and streams in every scene; its private memory at the end is compared with that after the
-// first minute (the first fifth of a shorter run), and its live layers must come back to 0.
-//   soak [seconds]     (default 300)
+// Soak, in two parts, each for the given time:
+// - the game: the sample game plays its scenes round and round, making and destroying its
+//   layers and streams in every scene; its private memory at the end is compared with that
+//   after the first minute (the first fifth of a shorter run), and its live layers must come
+//   back to 0;
+// - the losses: the loss soak (tests/core/direct3d/soak) loses the device at random points
+//   while its script draws every kind of layer and re-creates the frame buffer, and the
+//   program's thread switches window modes; it prints its own figures (losses injected,
+//   longest recovery, memory after the first minute and at the end) and fails on any fault.
+//   soak [game|loss] [seconds] [seed]     (both parts, 300 s each, by default)
 #include "BenchClock.h"
 #include "GameProcess.h"
 
@@ -9,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -46,10 +53,9 @@ int Count(const std::string& text, const std::string& what) {
         ++n;
     return n;
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 300;
+// The game part; true when the game ended as it should.
+bool SoakTheGame(int seconds) {
     const int markSeconds = std::min(60, seconds / 5);
     wchar_t here[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, here);
@@ -58,7 +64,7 @@ int main(int argc, char** argv) {
                                                   {L"MORROWLIT_AUTOPLAY", L"loop"}};
     if (!game.Start(L"Morrowlit.exe", environment, std::wstring(here) + L"\\..")) {
         std::printf("the game could not be started\n");
-        return 1;
+        return false;
     }
     const int floorMilliseconds = std::min(5000, markSeconds * 500);
     game.Run(markSeconds * 1000 - floorMilliseconds);
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
     const int scenes = Count(game.Output(), "Sample:scene ");
     if (game.Ended()) {
         std::printf("the game ended early with exit code %lu\n", game.ExitCode());
-        return 1;
+        return false;
     }
     if (HWND window = game.Window())
         PostMessageW(window, WM_CLOSE, 0, 0);
@@ -100,5 +106,65 @@ int main(int argc, char** argv) {
     std::printf("  game ended with exit code %lu, %s\n", game.ExitCode(),
                 game.Saw("Sample:ended with 0 layers live") ? "every layer destroyed"
                                                             : "layers left alive");
-    return game.Ended() && game.ExitCode() == 0 ? 0 : 1;
+    std::fflush(stdout);
+    return game.Ended() && game.ExitCode() == 0;
+}
+
+// The loss part: the loss soak's program, beside its own build of the engine, run from the
+// runtime folder so that it finds the plug-in folder there; it writes to this console.
+bool SoakTheLosses(int seconds, unsigned long seed) {
+    wchar_t here[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, here);
+    const std::wstring runtime = std::wstring(here) + L"\\..";
+    const std::wstring program = runtime + L"\\loss-soak\\loss_soak_tests.exe";
+    std::wstring commandLine =
+        L"\"" + program + L"\" --gtest_brief=1 --seconds=" + std::to_wstring(seconds);
+    if (seed)
+        commandLine += L" --seed=" + std::to_wstring(seed);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info = {};
+    std::fflush(stdout);
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                        runtime.c_str(), &startup, &info)) {
+        std::printf("the loss soak could not be started (%lu)\n", GetLastError());
+        return false;
+    }
+    CloseHandle(info.hThread);
+    // The soak ends itself (its own watchdog included); this is only the last resort.
+    const DWORD patience = static_cast<DWORD>(seconds + 600) * 1000;
+    DWORD exitCode = STILL_ACTIVE;
+    if (WaitForSingleObject(info.hProcess, patience) != WAIT_OBJECT_0) {
+        std::printf("the loss soak did not end within %lu s\n", patience / 1000);
+        TerminateProcess(info.hProcess, 3);
+    }
+    GetExitCodeProcess(info.hProcess, &exitCode);
+    CloseHandle(info.hProcess);
+    std::printf("loss soak ended with exit code %lu\n", exitCode);
+    return exitCode == 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    int next = 1;
+    bool game = true, losses = true;
+    if (argc > next && std::strcmp(argv[next], "game") == 0) {
+        losses = false;
+        ++next;
+    } else if (argc > next && std::strcmp(argv[next], "loss") == 0) {
+        game = false;
+        ++next;
+    }
+    const int seconds = argc > next ? std::max(5, std::atoi(argv[next])) : 300;
+    const unsigned long seed = argc > next + 1 ? std::strtoul(argv[next + 1], nullptr, 10) : 0;
+    bool passed = true;
+    if (game)
+        passed = SoakTheGame(seconds) && passed;
+    if (losses)
+        passed = SoakTheLosses(seconds, seed) && passed;
+    return passed ? 0 : 1;
 }

@@ -21,10 +21,12 @@ inline LRESULT CALLBACK BenchWindowProcedure(HWND window, UINT message, WPARAM w
     }
 }
 
-// A shown window with a client area of width × height.
-inline HWND MakeBenchWindow(const wchar_t* className, int width, int height) {
+// A shown window with a client area of width × height, answering as the program's window
+// unless given another procedure.
+inline HWND MakeBenchWindow(const wchar_t* className, int width, int height,
+                            WNDPROC procedure = &BenchWindowProcedure) {
     WNDCLASSW c = {};
-    c.lpfnWndProc = &BenchWindowProcedure;
+    c.lpfnWndProc = procedure;
     c.hInstance = GetModuleHandleW(nullptr);
     c.lpszClassName = className;
     RegisterClassW(&c);

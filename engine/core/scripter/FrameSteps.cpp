@@ -31,15 +31,17 @@ void FrameSteps::TearDownOverlay() {
     DestroyReplacedOverlays();
     TheEngineState.debugText.Clear();
 }
-void FrameSteps::FollowRootLayer() {
+bool FrameSteps::FollowRootLayer() {
+    // A retired root stays allocated until TerminateScripter, so a new root never has the
+    // address of an old one. Without a root nothing is drawn: the layer waits for the next.
     LayerRecord* root = TheDisplayState.rootLayer;
-    // Without a root nothing is drawn: the layer waits for the next one.
     if (!root || root == overlayRoot)
-        return;
+        return false;
     overlayRoot = root;
     if (overlayLayer)
         replacedOverlays.push_back(overlayLayer);
     MakeOverlayLayer();
+    return true;
 }
 void FrameSteps::DestroyReplacedOverlays() {
     for (LayerRecord* layer : replacedOverlays)
@@ -49,18 +51,19 @@ void FrameSteps::DestroyReplacedOverlays() {
 void FrameSteps::TearDownTransition() {
     ReleaseTransitionLayers(transition);
 }
-// Every frame, shown or not. A built-in layer gets the pixels the GDI+ fill would give when
-// the overlay is next drawn: filling it through GDI+ cost most of a frame under the GDI
-// frame buffer, shown or not.
-void FrameSteps::FillOverlayBackground() {
-    // A root the script made in the last frame gets its layer here, before the frame's fill;
-    // that frame still drew the old layer, which draws nothing on a root it cannot reach.
-    FollowRootLayer();
+// A built-in layer gets the pixels the GDI+ fill would give when the overlay is next drawn:
+// filling it through GDI+ cost most of a frame under the GDI frame buffer, shown or not.
+void FrameSteps::FillOverlay() {
     const uint32_t colour = TheEngineSettings.debugInfoBackColor.load();
     if (overlayBuiltIn)
         overlayFills.Add(colour);
     else if (overlayLayer)
         FillEngineLayer(overlayLayer, nullptr, colour);
+}
+// Every frame, shown or not.
+void FrameSteps::FillOverlayBackground() {
+    FollowRootLayer();
+    FillOverlay();
 }
 bool FrameSteps::TransitionRequested() {
     return TransitionActive();
@@ -69,6 +72,9 @@ void FrameSteps::StepTransition() {
     ::StepTransition(transition);
 }
 void FrameSteps::DrawOverlay() {
+    // A root the script made in this frame: its layer has missed the frame's fill.
+    if (FollowRootLayer())
+        FillOverlay();
     // Hidden, DrawDebugInfo draws nothing: the layer's fills wait.
     if (!overlayLayer || !TheEngineState.debugFlags[EngineState::DebugShown].load())
         return;

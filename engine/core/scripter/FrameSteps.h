@@ -49,6 +49,7 @@ struct FrameSteps {
 
 private:
     void MakeOverlayLayer();
-    // Makes the overlay layer again when the root layer is another one.
-    void FollowRootLayer();
+    // Makes the overlay layer again when the root layer is another one; true when it did.
+    bool FollowRootLayer();
+    void FillOverlay();
 };

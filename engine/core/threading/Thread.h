@@ -10,7 +10,10 @@ public:
     Thread() = default;
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
-    // Stops and joins a thread that is still started (see StopAtDestruction).
+    // Stops and joins a thread that is still started (see StopAtDestruction). By then the
+    // subclass's part is gone and the object's table is this class's again: a thread that
+    // has not yet reached Run would call the abstract slot. A subclass whose object may go
+    // while its thread starts stops the thread in its own destructor (ScripterModule does).
     ~Thread();
 
     virtual void Run() = 0;

@@ -14,6 +14,10 @@ struct TransitionLayers {
     // The part of the snapshot that shows the frame.
     RECT snapshotSource = {0, 0, 0, 0};
     LayerRecord* mask = nullptr;
+    // The root layer of the frame buffer the layers were made on. A frame buffer made again
+    // meanwhile (from inside UpdateFrame) has a new root; the layers of the old one draw
+    // nothing on it and hold the old device, so they are given back.
+    LayerRecord* root = nullptr;
     // Whether this transition tried to make its mask: a failure is not repeated every frame.
     bool maskTried = false;
 };

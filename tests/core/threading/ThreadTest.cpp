@@ -31,7 +31,6 @@ public:
     }
 };
 
-
 TEST(Thread, RunsOnItsOwnThreadUntilStopped) {
     LoopingThread t;
     t.Start();
@@ -95,11 +94,16 @@ TEST(Thread, ExecuteRunsOnTheCallingThread) {
 }
 
 std::atomic<int> finishedRuns{0};
+std::atomic<bool> countingBegun{false};
 
+// The base's destructor joins a thread that is inside Run. It cannot do so for a thread that
+// has not reached Run yet: by then the object is a Thread again, whose Run is abstract, so a
+// subclass that may be destroyed that early stops the thread in its own destructor.
 TEST(Thread, DestructionStopsAndJoins) {
     class Counting : public Thread {
     public:
         void Run() override {
+            countingBegun = true;
             while (KeepRunning())
                 Sleep(1);
             Sleep(20); // still working when the destructor begins to wait
@@ -109,7 +113,8 @@ TEST(Thread, DestructionStopsAndJoins) {
     {
         Counting t;
         t.Start();
-        Sleep(10);
+        while (!countingBegun)
+            Sleep(1);
     }
     EXPECT_EQ(finishedRuns.load(), 1);
 }

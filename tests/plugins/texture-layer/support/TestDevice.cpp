@@ -1,5 +1,6 @@
 #include "TestDevice.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -17,8 +18,27 @@ struct DeviceState {
 int backBufferWidth = BackBufferWidth;
 int backBufferHeight = BackBufferHeight;
 
-DeviceState& State() {
+DeviceState& Made();
+
+// The device goes before the process does: one still alive when the process ends is torn
+// down by the driver's own exit while its threads still run, which can corrupt the heap.
+void ReleaseAtExit() {
+    DeviceState& state = Made();
+    if (state.device)
+        state.device->Release();
+    if (state.d3d)
+        state.d3d->Release();
+    state.device = nullptr;
+    state.d3d = nullptr;
+}
+
+DeviceState& Made() {
     static DeviceState state;
+    return state;
+}
+
+DeviceState& State() {
+    DeviceState& state = Made();
     if (state.device)
         return state;
     WNDCLASSW windowClass = {};
@@ -45,6 +65,7 @@ DeviceState& State() {
                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
                                     &present, &state.device)))
         std::abort();
+    std::atexit(ReleaseAtExit);
     return state;
 }
 
