@@ -55,9 +55,12 @@ struct Dib {
 // The same GDI work without the engine: draws between two DIB sections and a copy into
 // the window's DC each frame. On a thread of its own while the window's thread answers its
 // messages, as the engine's frame thread and the program's thread do, it is the fastest
-// plain program for the same pixels; on the window's thread between its messages, as first
-// written, it also pays for showing every frame at once, which the engine's frames are not
-// made to wait for.
+// plain program for the same pixels found here: it keeps one window DC for the run (getting
+// and releasing one each frame costs a few µs under Wine) and leaves its window's update
+// region to the window's thread, as the frame reaches the window without it (validating
+// costs tens of µs); copying the rows with SetDIBitsToDevice instead of the blit measured the
+// same. On the window's thread between its messages, as first written, it also pays for
+// showing every frame at once, which the engine's frames are not made to wait for.
 struct PlainLoop {
     HWND window;
     int draws;
@@ -70,17 +73,18 @@ DWORD WINAPI PlainFrames(void* argument) {
     PlainLoop& l = *static_cast<PlainLoop*>(argument);
     Dib frame(0xFF000000), picture(BenchPicturePixel);
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    HDC target = GetDC(l.window);
+    if (!target)
+        return 0;
     const double begin = BenchNowMs();
     while (BenchNowMs() - begin < l.seconds * 1000) {
         for (int i = 0; i < l.draws; ++i)
             AlphaBlend(frame.dc, 0, 0, Width, Height, picture.dc, 0, 0, Width, Height, blend);
-        HDC target = GetDC(l.window);
         BitBlt(target, 0, 0, Width, Height, frame.dc, 0, 0, SRCCOPY);
-        ReleaseDC(l.window, target);
-        ValidateRect(l.window, nullptr);
         ++l.frames;
     }
     l.spent = BenchNowMs() - begin;
+    ReleaseDC(l.window, target);
     return 0;
 }
 

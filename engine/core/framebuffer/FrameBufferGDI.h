@@ -19,4 +19,9 @@ public:
     bool Update(LayerRecord* root) override;
     bool BeginWindowModeChange() override;
     bool EndWindowModeChange() override;
+
+private:
+    // When a present last validated what it painted.
+    bool validated_ = false;
+    DWORD validatedAt_ = 0;
 };

@@ -7,17 +7,27 @@ namespace {
 constexpr uint32_t OneSecondFixed = 65536000; // 1000 ms in 16.16
 constexpr uint32_t StallMilliseconds = 250;
 
-uint32_t SystemNow() { return timeGetTime(); }
-void SystemSleep(uint32_t milliseconds) { Sleep(milliseconds); }
+uint32_t SystemNow() {
+    return timeGetTime();
+}
+void SystemSleep(uint32_t milliseconds) {
+    Sleep(milliseconds);
+}
 
-uint32_t Ring(int32_t position) { return static_cast<uint32_t>(position) % FrameStatistics::RingSize; }
+uint32_t Ring(int32_t position) {
+    return static_cast<uint32_t>(position) % FrameStatistics::RingSize;
+}
 } // namespace
 
 const PacerClock SystemPacerClock = {&SystemNow, &SystemSleep};
 
-uint32_t FramePeriodFor(uint32_t fps) { return fps ? OneSecondFixed / fps : 0; }
+uint32_t FramePeriodFor(uint32_t fps) {
+    return fps ? OneSecondFixed / fps : 0;
+}
 
-FrameStatistics::FrameStatistics(const PacerClock& clock) { SetMaxFps(DefaultFps, clock); }
+FrameStatistics::FrameStatistics(const PacerClock& clock) {
+    SetMaxFps(DefaultFps, clock);
+}
 
 void FrameStatistics::SetMaxFps(uint32_t fps, const PacerClock& clock) {
     maxFps = fps;
@@ -36,7 +46,8 @@ void WaitForNextFrame(FrameStatistics& s, const PacerClock& clock) {
     s.counter = counter;
     s.busyTimes[Ring(counter)] = 0;
 
-    const uint32_t accumulator = s.accumulator % 65536 + s.period;
+    const uint32_t period = s.period;
+    const uint32_t accumulator = s.accumulator % 65536 + period;
     s.accumulator = accumulator;
     const uint32_t step = accumulator / 65536;
     const uint32_t slotStart = s.slotStart;
@@ -52,7 +63,9 @@ void WaitForNextFrame(FrameStatistics& s, const PacerClock& clock) {
         if (lateness >= StallMilliseconds)
             lateness = 0;
         s.slotStart = now - lateness;
-        clock.sleep(0);
+        // Unpaced (no period), a frame has no slot whose rest it could give to other threads.
+        if (period != 0)
+            clock.sleep(0);
     }
 }
 

@@ -95,11 +95,18 @@ TEST_F(PresentTest, PresentUnderTheLockWhileTheWindowWaitsForIt) {
 // A root whose context the script holds cannot be shown this frame, which is no failure:
 // the program is not asked to mend anything.
 TEST_F(PresentTest, APresentWhileTheRootsContextIsHeldSucceeds) {
+    Paint(root);
     HDC held = reinterpret_cast<HDC>(LayerInvoke(root, LAYER_COMMAND_GET_DC));
     ASSERT_NE(nullptr, held);
+    HDC client = GetDC(host.Window());
+    const RECT all = {0, 0, Width, Height};
+    FillRect(client, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(host.Window(), client);
     const int before = host.NotifyCount();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(1, UpdateFrameBuffer());
+    const std::vector<uint32_t> shown = ReadClient(host.Window(), Width, Height);
+    EXPECT_NE(Pattern(10, 10) & 0xFFFFFF, shown[10 * Width + 10] & 0xFFFFFF) << "not shown";
     // Work posted behind whatever the presents posted: by its turn they were all handled.
     HANDLE handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const std::function<void()> mark = [&] { SetEvent(handled); };
@@ -108,6 +115,22 @@ TEST_F(PresentTest, APresentWhileTheRootsContextIsHeldSucceeds) {
     CloseHandle(handled);
     EXPECT_EQ(before, host.NotifyCount()) << "no WM_USER was posted";
     LayerInvoke(root, LAYER_COMMAND_DELETE_DC, reinterpret_cast<intptr_t>(held));
+}
+
+// What a present painted needs no WM_PAINT of its own: a present made a while after the window
+// was invalidated leaves it valid. The window's thread waits meanwhile (for the lock), so
+// that its own WM_PAINT does not validate the window first.
+TEST_F(PresentTest, APresentValidatesWhatItPainted) {
+    ASSERT_EQ(1, UpdateFrameBuffer());
+    RootLayerLock.Enter();
+    PostMessageW(host.Window(), WM_USER, 0, 0);
+    Sleep(100);
+    InvalidateRect(host.Window(), nullptr, FALSE);
+    ASSERT_TRUE(GetUpdateRect(host.Window(), nullptr, FALSE));
+    Sleep(50);
+    EXPECT_EQ(1, UpdateFrameBuffer());
+    EXPECT_FALSE(GetUpdateRect(host.Window(), nullptr, FALSE));
+    RootLayerLock.Leave();
 }
 
 // Nothing may keep pointing at the layers of a released frame buffer, and the border layer

@@ -24,7 +24,6 @@ uint32_t FakeClock::now = 0;
 std::vector<uint32_t> FakeClock::sleeps;
 const PacerClock fake = {&FakeClock::Now, &FakeClock::Sleep};
 
-
 struct StepCase {
     uint32_t fps;
     std::vector<uint32_t> firstSteps;
@@ -112,8 +111,8 @@ TEST_P(LateFrames, KeepOrRestartTheSchedule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lateness, LateFrames,
-                         ::testing::Values(LateCase{0, 118}, LateCase{100, 118},
-                                           LateCase{249, 118}, LateCase{250, 100 + 18 + 250},
+                         ::testing::Values(LateCase{0, 118}, LateCase{100, 118}, LateCase{249, 118},
+                                           LateCase{250, 100 + 18 + 250},
                                            LateCase{300, 100 + 18 + 300}));
 
 TEST(FramePacer, LateFrameIsCaughtUpByTheNextSlots) {
@@ -138,6 +137,20 @@ TEST(FramePacer, UnpacedRateNeverSleeps) {
     for (uint32_t ms : FakeClock::sleeps)
         EXPECT_EQ(ms, 0u);
     EXPECT_EQ(GetFrameLoad(s), 100);
+}
+
+// Without a period there is no slot to give up: an unpaced frame does not even yield.
+TEST(FramePacer, UnpacedRateDoesNotYield) {
+    for (uint32_t fps : {0u, 65536001u}) {
+        FakeClock::Reset(0);
+        FrameStatistics s(fake);
+        s.SetMaxFps(fps, fake);
+        for (int i = 0; i < 10; ++i) {
+            FakeClock::now += 3;
+            WaitForNextFrame(s, fake);
+        }
+        EXPECT_TRUE(FakeClock::sleeps.empty()) << fps << " FPS";
+    }
 }
 
 TEST(FramePacer, MeasuredRateNeedsSixteenFramesThenUsesFifteenOrThirtyOneIntervals) {
