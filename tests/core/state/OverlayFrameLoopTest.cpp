@@ -252,12 +252,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Recreation{1, 3, "GDIToDirect3D"}, Recreation{3, 1, "Direct3DToGDI"}),
     [](const ::testing::TestParamInfo<Recreation>& info) { return std::string(info.param.name); });
 
-// The overlay layer given up for the new root goes after the frame that gave it up (the old
-// root, retired, is no longer counted live).
+// The overlay layer made for the new root in the frame that made it is filled and drawn in
+// that frame; the layer it replaces goes after the frame (the old root, retired, is no longer
+// counted live).
 int32_t liveBeforeRecreation = 0, liveAfterRecreation = 0;
+uint32_t newRootPixel = 0;
 
 TEST_F(OverlayFrameLoop, TheReplacedOverlayLayerGoesAfterItsFrame) {
     liveBeforeRecreation = liveAfterRecreation = -1;
+    newRootPixel = 0;
     SetDebugInfoFlag(0, 1);
     recording::Behaviour().stopAfterFrames = 6;
     recording::Behaviour().onUpdateFrame = [](int frame) {
@@ -267,11 +270,17 @@ TEST_F(OverlayFrameLoop, TheReplacedOverlayLayerGoesAfterItsFrame) {
             ReleaseFrameBuffer();
             CreateFrameBuffer();
         }
+        if (frame == 4) {
+            const auto rows = reinterpret_cast<uint32_t* const*>(
+                LayerInvoke(TheDisplayState.rootLayer, L"GetLineBuffer"));
+            newRootPixel = rows ? rows[80][150] : 0;
+        }
         if (frame == 5)
             liveAfterRecreation = TheEngineState.layerManager.DefaultLive();
     };
     const int32_t liveBefore = TheEngineState.layerManager.DefaultLive();
     RunLoop();
+    EXPECT_EQ(BackColour & 0xFFFFFFu, newRootPixel & 0xFFFFFFu);
     // Root, border and overlay, each made again.
     EXPECT_EQ(liveBeforeRecreation, liveAfterRecreation);
     Finish();
