@@ -2,6 +2,7 @@
 
 #include "Brackwen.h"
 #include "LossSoakPlan.h"
+#include "PrivateMemory.h"
 #include "SoakHooks.h"
 #include "TestHost.h"
 
@@ -59,23 +60,6 @@ int BRACKWEN_CALL Collect(const wchar_t* source, const wchar_t* message) {
     if (collecting->messages.size() < KeptMessages)
         collecting->messages.emplace_back(text, 1);
     return 0;
-}
-
-// Committed private pages of this process, summed over its address space (Wine's process
-// memory counters are no measure).
-double PrivateMegabytes() {
-    uint64_t bytes = 0;
-    MEMORY_BASIC_INFORMATION region = {};
-    for (uintptr_t at = 0;
-         VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof(region)) == sizeof(region);) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            bytes += region.RegionSize;
-        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
-        if (next <= at)
-            break;
-        at = next;
-    }
-    return bytes / (1024.0 * 1024.0);
 }
 
 // The host window's procedure with the calm marker in front: the notification count when the
