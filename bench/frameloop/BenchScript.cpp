@@ -1,5 +1,5 @@
-// The benchmark's scripter module: records each frame's start and draws a full-frame layer
-// onto the root layer as often as the run asks.
+// The benchmarks' scripter module: records each frame's start, draws a full-frame layer
+// onto the root layer as often as the run asks and works on for as long as it asks.
 #include <windows.h>
 
 #include "Brackwen.h"
@@ -41,6 +41,8 @@ int __cdecl UpdateFrame() {
         run->frameStarts[run->frames++] = now;
     for (int i = 0; i < run->drawsPerFrame; ++i)
         DrawLayer(root, picture);
+    while (BenchNowMs() - now < run->workMs) {
+    }
     return now < end ? 1 : 0;
 }
 }

@@ -1,5 +1,5 @@
 // The engine's frame loop on the GDI frame buffer at 1280 x 720 with a benchmark scripter
-// module: paced at 55 FPS, and unpaced against a plain loop doing the same GDI work.
+// module: paced at 55 FPS, and unpaced against plain loops doing the same GDI work.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -53,8 +53,38 @@ struct Dib {
 };
 
 // The same GDI work without the engine: draws between two DIB sections and a copy into
-// the window's DC each frame.
-double PlainLoopFps(HWND window, int draws, double seconds) {
+// the window's DC each frame. On a thread of its own while the window's thread answers its
+// messages, as the engine's frame thread and the program's thread do, it is the fastest
+// plain program for the same pixels; on the window's thread between its messages, as first
+// written, it also pays for showing every frame at once, which the engine's frames are not
+// made to wait for.
+struct PlainLoop {
+    HWND window;
+    int draws;
+    double seconds;
+    int frames = 0;
+    double spent = 0;
+};
+
+DWORD WINAPI PlainFrames(void* argument) {
+    PlainLoop& l = *static_cast<PlainLoop*>(argument);
+    Dib frame(0xFF000000), picture(BenchPicturePixel);
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const double begin = BenchNowMs();
+    while (BenchNowMs() - begin < l.seconds * 1000) {
+        for (int i = 0; i < l.draws; ++i)
+            AlphaBlend(frame.dc, 0, 0, Width, Height, picture.dc, 0, 0, Width, Height, blend);
+        HDC target = GetDC(l.window);
+        BitBlt(target, 0, 0, Width, Height, frame.dc, 0, 0, SRCCOPY);
+        ReleaseDC(l.window, target);
+        ValidateRect(l.window, nullptr);
+        ++l.frames;
+    }
+    l.spent = BenchNowMs() - begin;
+    return 0;
+}
+
+double PlainLoopOnWindowThreadFps(HWND window, int draws, double seconds) {
     Dib frame(0xFF000000), picture(BenchPicturePixel);
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     int frames = 0;
@@ -70,6 +100,17 @@ double PlainLoopFps(HWND window, int draws, double seconds) {
         PumpBenchMessages();
     }
     return frames * 1000.0 / (BenchNowMs() - begin);
+}
+
+double PlainLoopOnOwnThreadFps(HWND window, int draws, double seconds) {
+    PlainLoop loop{window, draws, seconds};
+    HANDLE thread = CreateThread(nullptr, 0, &PlainFrames, &loop, 0, nullptr);
+    if (!thread)
+        return 0;
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+        PumpBenchMessages();
+    CloseHandle(thread);
+    return loop.spent > 0 ? loop.frames * 1000.0 / loop.spent : 0;
 }
 
 // Frames per second from frame first on.
@@ -120,23 +161,27 @@ int main() {
                     RateOf(run, WarmUpFrames) / 55, deviation[deviation.size() * 99 / 100],
                     deviation[deviation.size() / 2], run.frames - WarmUpFrames, WarmUpFrames);
 
-    // (b) unpaced, against the plain loop, in the same window; runs alternate so that both
+    // (b) unpaced, against the plain loops, in the same window; runs alternate so that all
     // see the same machine, and the medians are compared.
     for (int draws : {0, 20}) {
-        std::vector<double> engine, plain;
+        std::vector<double> engine, own, onWindow;
         for (int round = 0; round < 5; ++round) {
             run.seconds = 2;
             run.drawsPerFrame = draws;
             RunEngine(run, 0);
             engine.push_back(RateOf(run));
-            plain.push_back(PlainLoopFps(window, draws, 2));
+            own.push_back(PlainLoopOnOwnThreadFps(window, draws, 2));
+            onWindow.push_back(PlainLoopOnWindowThreadFps(window, draws, 2));
         }
-        std::sort(engine.begin(), engine.end());
-        std::sort(plain.begin(), plain.end());
-        const double e = engine[engine.size() / 2], p = plain[plain.size() / 2];
-        std::printf("unpaced, %2d full-frame draws: engine %.1f FPS, plain loop %.1f FPS "
-                    "(medians of 5), ratio %.3f\n",
-                    draws, e, p, p > 0 ? e / p : 0);
+        auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        const double e = median(engine), o = median(own), w = median(onWindow);
+        std::printf("unpaced, %2d full-frame draws (medians of 5): engine %.1f FPS; plain loop on "
+                    "a thread of its own %.1f FPS, ratio %.3f; plain loop on the window's thread "
+                    "%.1f FPS, ratio %.3f\n",
+                    draws, e, o, o > 0 ? e / o : 0, w, w > 0 ? e / w : 0);
     }
 
     TerminateDesplay();

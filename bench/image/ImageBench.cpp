@@ -1,5 +1,6 @@
 // Layer pictures at 1280 x 720, each against a baseline measured in the same run:
-// tone correction against a plain read-and-write pass over the same rows, SaveImageLayer
+// tone correction for a table of parameter sets against a plain read-and-write pass over the
+// same rows and against the pixel-at-a-time kernel, SaveImageLayer
 // against one WriteFile of as many bytes, and LoadImageLayer of a PNG from an archive
 // against GDI+ decoding the same bytes from memory.
 #include "BenchClock.h"
@@ -8,6 +9,7 @@
 #include "ImageFiles.h"
 #include "MurWriter.h"
 #include "layer/DefaultLayer.h"
+#include "tone/ToneShift.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -65,7 +67,9 @@ void Fill(LayerRecord* layer, const imagetest::Picture& picture) {
 }
 
 // Each pass starts from the same picture, put back untimed before it: passes over a picture
-// that earlier passes had already changed would measure another picture.
+// that earlier passes had already changed would measure another picture. Every parameter
+// set is measured against a plain read-and-write pass and against the kernel that takes a
+// pixel at a time, both in the same run.
 void BenchTone(LayerRecord* layer, const imagetest::Picture& picture) {
     constexpr int Passes = 5;
     auto timedPasses = [&](auto pass) {
@@ -80,7 +84,6 @@ void BenchTone(LayerRecord* layer, const imagetest::Picture& picture) {
             return spent;
         });
     };
-    const double tone = timedPasses([&] { ToneCorrectionLayer(layer, 30.0f, 0.1f, -0.05f); });
     const double plain = timedPasses([&] {
         uint32_t** rows = Rows(layer);
         for (int y = 0; y < Height; ++y) {
@@ -90,9 +93,30 @@ void BenchTone(LayerRecord* layer, const imagetest::Picture& picture) {
         }
     });
     const double megapixels = Passes * Width * Height / 1e6;
-    std::printf("tone correction      %8.1f Mpx/s   plain pass %8.1f Mpx/s   speed ratio %.4f   "
-                "(each pass from the same picture)\n",
-                megapixels / (tone / 1000), megapixels / (plain / 1000), plain / tone);
+    std::printf("plain pass           %8.1f Mpx/s\n", megapixels / (plain / 1000));
+    const struct {
+        float dh, ds, dv;
+        const char* name;
+    } sets[] = {{0, 0, 0, "no change"},
+                {30, 0.1f, -0.05f, "hue +30, saturation +0.1, value -0.05"},
+                {-180, 0, 0, "hue -180"},
+                {200, -0.3f, 0.2f, "hue +200, saturation -0.3, value +0.2"},
+                {0, -1, 0, "saturation -1 (grey)"},
+                {0, 1, 0, "saturation +1"},
+                {0, 0, -0.5f, "value -0.5"},
+                {725, 0.5f, 0.5f, "hue +725, saturation +0.5, value +0.5"},
+                {-5000, 0, 0, "hue -5000"}};
+    for (const auto& set : sets) {
+        auto pass = [&] { ToneCorrectionLayer(layer, set.dh, set.ds, set.dv); };
+        const double tone = timedPasses(pass);
+        SelectToneKernel(VectorKernel::Scalar);
+        const double single = timedPasses(pass);
+        SelectToneKernel(VectorKernel::Automatic);
+        std::printf("tone correction      %8.1f Mpx/s   %.4f of the plain pass   %5.2fx the "
+                    "pixel-at-a-time kernel (%6.1f Mpx/s)   %s\n",
+                    megapixels / (tone / 1000), plain / tone, single / tone,
+                    megapixels / (single / 1000), set.name);
+    }
 }
 
 void BenchSave(LayerRecord* layer) {

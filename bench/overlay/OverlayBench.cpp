@@ -46,17 +46,8 @@ int main() {
     SetMaxFPS(0);
     SetDebugInfoSize(400, 200);
 
-    const struct {
-        int mode;
-        const wchar_t* layerModule;
-        const char* name;
-    } buffers[] = {{1, L"", "GDI"}, {3, L"Pellumar", "Direct3D"}};
-    for (const auto& buffer : buffers) {
-        SetLayerModule(buffer.layerModule);
-        InitializeDesplay(window, buffer.mode);
-        SetEnlargeMode(1);
-        SetWindowMode(0);
-        SetFrameSize(Width, Height);
+    for (const BenchFrameBuffer& buffer : BenchFrameBuffers) {
+        OpenBenchFrameBuffer(window, buffer, Width, Height);
         OverlayRun run;
         const bool ran = RunPhases(run);
         TerminateDesplay();

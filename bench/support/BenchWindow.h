@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "BrackwenDisplay.h"
+#include "BrackwenSettings.h"
 
 inline LRESULT CALLBACK BenchWindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
@@ -20,10 +21,12 @@ inline LRESULT CALLBACK BenchWindowProcedure(HWND window, UINT message, WPARAM w
     }
 }
 
-// A shown window with a client area of width × height.
-inline HWND MakeBenchWindow(const wchar_t* className, int width, int height) {
+// A shown window with a client area of width × height, answering as the program's window
+// unless given another procedure.
+inline HWND MakeBenchWindow(const wchar_t* className, int width, int height,
+                            WNDPROC procedure = &BenchWindowProcedure) {
     WNDCLASSW c = {};
-    c.lpfnWndProc = &BenchWindowProcedure;
+    c.lpfnWndProc = procedure;
     c.hInstance = GetModuleHandleW(nullptr);
     c.lpszClassName = className;
     RegisterClassW(&c);
@@ -53,4 +56,23 @@ inline void RunBenchMessageLoop() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+}
+
+// The frame buffers a benchmark can run under here: GDI with the built-in layer, and
+// Direct3D with the texture layer module.
+struct BenchFrameBuffer {
+    int mode;
+    const wchar_t* layerModule;
+    const char* name;
+};
+constexpr BenchFrameBuffer BenchFrameBuffers[] = {{1, L"", "GDI"}, {3, L"Pellumar", "Direct3D"}};
+
+// Opens one on the window, windowed, showing a frame of width x height one to one.
+inline void OpenBenchFrameBuffer(HWND window, const BenchFrameBuffer& buffer, int width,
+                                 int height) {
+    SetLayerModule(buffer.layerModule);
+    InitializeDesplay(window, buffer.mode);
+    SetEnlargeMode(1);
+    SetWindowMode(0);
+    SetFrameSize(width, height);
 }

@@ -2,15 +2,20 @@
 // each pair measured in the same run:
 // - loading a 1280 x 720 PNG into a texture layer from a version-2 archive, against D3DX
 //   loading the same bytes from memory into a managed texture on the same device;
-// - frames of one full-frame layer and 500 small rotated layers drawn onto the root with
-//   DrawLayer by the frame loop, against a plain Direct3D 9 program drawing the same quads on
-//   the same window, the two taking turns.
+// - frames of one full-frame layer and 500 small layers rotated about their centres, drawn
+//   onto the root with DrawLayer by the frame loop, against the fastest plain Direct3D 9
+//   program for the same pixels: its own device on a window of the same size, the states set
+//   once a frame, one texture and one draw per quad. The two take turns, each after the
+//   other's device has gone; the best of the turns counts, and their last frames are
+//   compared pixel by pixel.
 #include "BenchBest.h"
+#include "BenchLoad.h"
+#include "ChannelDistance.h"
 #include "Direct3DFrames.h"
 #include "ImageFiles.h"
 #include "MurWriter.h"
+#include "PlainDevice.h"
 #include "TempFolder.h"
-#include "TestDevice.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,13 +32,15 @@ constexpr int LoadRounds = 7;
 constexpr int SmallLayers = 500;
 constexpr int SmallSide = 48;
 constexpr int WarmFrames = 5;
-constexpr int TimedFrames = 30;
-constexpr int Turns = 2;
+constexpr int TimedFrames = 60;
+constexpr int Turns = 5;
 
-// Frames of one engine run: the loads, the scene's set-up, warm-up, timed frames.
+// Frames of one engine run: the loads, the scene's set-up, warm-up, timed frames, one frame
+// that is read back, the teardown.
 constexpr int SceneFrame = 2 * LoadRounds + 1;
 constexpr int FirstTimed = SceneFrame + WarmFrames;
-constexpr int LastFrame = FirstTimed + TimedFrames;
+constexpr int ReadFrame = FirstTimed + TimedFrames;
+constexpr int LastFrame = ReadFrame + 1;
 
 std::vector<uint8_t> png;
 
@@ -61,6 +68,8 @@ struct EngineRun {
     bool pictureLoaded = false;
     LayerRecord* picture = nullptr;
     std::vector<LayerRecord*> layers;
+    // The frame after the timed ones, as drawn.
+    Readback last;
 } run;
 
 void D3dxLoad(IDirect3DDevice9* device) {
@@ -99,13 +108,15 @@ void __cdecl EngineFrame(int frame) {
             LayerRecord* layer = CreateLayer(L"Pellumar", q.x, q.y, q.w, q.h);
             layer->Invoke(layer, LAYER_COMMAND_FILL_RECT, 0, static_cast<intptr_t>(q.colour));
             layer->SetRotation(layer, q.degrees);
+            layer->SetPivot(layer, q.w / 2, q.h / 2);
             run.layers.push_back(layer);
         }
     }
     if (frame == FirstTimed)
         run.start = BenchNowMs();
-    if (frame == LastFrame) {
+    if (frame == ReadFrame)
         run.fps = TimedFrames * 1000.0 / (BenchNowMs() - run.start);
+    if (frame == LastFrame) {
         for (LayerRecord* layer : run.layers)
             DestroyLayer(layer);
         DestroyLayer(run.picture);
@@ -114,50 +125,43 @@ void __cdecl EngineFrame(int frame) {
     DrawLayer(root, run.picture);
     for (LayerRecord* layer : run.layers)
         DrawLayer(root, layer);
+    if (frame == ReadFrame)
+        run.last = ReadRenderTarget(DeviceOf(root));
 }
 
 // --- the plain program ----------------------------------------------------------------------
 
-struct Vertex {
-    float x, y, z, rhw;
-    D3DCOLOR diffuse, specular;
-    float u, v;
-};
-
-IDirect3DTexture9* FilledTexture(IDirect3DDevice9* device, UINT side, uint32_t colour) {
-    IDirect3DTexture9* texture = nullptr;
-    if (FAILED(device->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
-                                     nullptr)))
-        return nullptr;
-    D3DLOCKED_RECT locked;
-    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
-        for (UINT y = 0; y < side; ++y)
-            std::fill_n(
-                reinterpret_cast<uint32_t*>(static_cast<char*>(locked.pBits) + y * locked.Pitch),
-                side, colour);
-        texture->UnlockRect(0);
+// Quad q over [0, u] x [0, v] of its texture, its corners turned about its centre.
+void RotatedQuad(PlainVertex (&quad)[4], const Quad& q, float u, float v) {
+    PlainQuadVertices(quad, float(q.x), float(q.y), float(q.x + q.w), float(q.y + q.h), u, v,
+                      0xFFFFFFFFu);
+    const float a = q.degrees * 0.01745329238474369f, c = std::cos(a), s = std::sin(a);
+    // About the centre, in the half-pixel-shifted coordinates the corners already have.
+    const float cx = q.x + q.w / 2.0f - 0.5f, cy = q.y + q.h / 2.0f - 0.5f;
+    for (PlainVertex& corner : quad) {
+        const float dx = corner.x - cx, dy = corner.y - cy;
+        corner.x = dx * c - dy * s + cx;
+        corner.y = dx * s + dy * c + cy;
     }
-    return texture;
 }
 
-// The quads with their own device on the same window: states as the frame buffer sets them,
-// then per quad the module's states, its texture and its corners turned about its centre.
-double PlainFramesPerSecond(HWND window) {
+struct PlainRun {
+    double fps = 0;
+    Readback last;
+};
+
+// The quads with their own device on the same window: the frame's states once, then per quad
+// its texture and its corners.
+PlainRun PlainFrames(HWND window) {
+    PlainRun result;
     IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DDISPLAYMODE mode;
-    direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-    D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, Width, Height, mode.Format);
-    // The frame buffer's own set.
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    parameters.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    parameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
-    IDirect3DDevice9* device = nullptr;
-    if (FAILED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                      D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
-                                      &parameters, &device))) {
-        direct3D->Release();
-        return 0;
+    IDirect3DDevice9* device = CreatePlainDevice(direct3D, window, false);
+    if (!device || !ResetPlainDevice(device, false)) {
+        if (device)
+            device->Release();
+        if (direct3D)
+            direct3D->Release();
+        return result;
     }
     IDirect3DTexture9* picture = nullptr;
     D3DXCreateTextureFromFileInMemoryEx(
@@ -166,61 +170,49 @@ double PlainFramesPerSecond(HWND window) {
     const std::vector<Quad> quads = Scene();
     std::vector<IDirect3DTexture9*> textures = {picture};
     for (size_t i = 1; i < quads.size(); ++i)
-        textures.push_back(FilledTexture(device, 64, quads[i].colour));
+        textures.push_back(CreateFilledPlainTexture(device, 64, 64, quads[i].colour));
     double start = 0;
-    for (int frame = 0; frame < WarmFrames + TimedFrames; ++frame) {
+    for (int frame = 0; frame <= WarmFrames + TimedFrames; ++frame) {
         if (frame == WarmFrames)
             start = BenchNowMs();
+        if (frame == WarmFrames + TimedFrames)
+            result.fps = TimedFrames * 1000.0 / (BenchNowMs() - start);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->BeginScene();
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        SetPlainFrameStates(device);
+        SetPlainQuadStates(device);
         for (size_t i = 0; i < quads.size(); ++i) {
-            const Quad& q = quads[i];
-            const UINT side = i == 0 ? 0 : 64;
-            const float u = i == 0 ? float(Width) / 2048 : float(q.w) / side;
-            const float v = i == 0 ? float(Height) / 1024 : float(q.h) / side;
-            const float a = q.degrees * 0.01745329238474369f, c = std::cos(a), s = std::sin(a);
-            const float cx = q.x + q.w / 2.0f, cy = q.y + q.h / 2.0f;
-            const float xs[4] = {float(q.x), float(q.x + q.w), float(q.x), float(q.x + q.w)};
-            const float ys[4] = {float(q.y), float(q.y), float(q.y + q.h), float(q.y + q.h)};
-            const float us[4] = {0, u, 0, u}, vs[4] = {0, 0, v, v};
-            Vertex vertices[4];
-            for (int k = 0; k < 4; ++k) {
-                const float dx = xs[k] - cx, dy = ys[k] - cy;
-                vertices[k] = {dx * c - dy * s + cx - 0.5f,
-                               dx * s + dy * c + cy - 0.5f,
-                               0,
-                               1,
-                               0xFFFFFFFFu,
-                               0,
-                               us[k],
-                               vs[k]};
-            }
-            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-            device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+            PlainVertex quad[4];
+            if (i == 0)
+                PlainQuadVertices(quad, 0, 0, Width, Height, Width / 2048.0f, Height / 1024.0f,
+                                  0xFFFFFFFFu);
+            else
+                RotatedQuad(quad, quads[i], quads[i].w / 64.0f, quads[i].h / 64.0f);
             device->SetTexture(0, textures[i]);
-            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(Vertex));
-            device->SetTexture(0, nullptr);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(PlainVertex));
         }
         device->EndScene();
+        if (frame == WarmFrames + TimedFrames)
+            result.last = ReadRenderTarget(device);
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
-    const double fps = TimedFrames * 1000.0 / (BenchNowMs() - start);
+    device->SetTexture(0, nullptr);
     for (IDirect3DTexture9* texture : textures)
         if (texture)
             texture->Release();
     device->Release();
     direct3D->Release();
-    return fps;
+    return result;
+}
+
+// Pixels whose colours differ by more than blending and filtering round.
+int DifferingPixels(const Readback& a, const Readback& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.empty())
+        return -1;
+    int differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differing += Distance(a.pixels[i], b.pixels[i]) > 2;
+    return differing;
 }
 
 } // namespace
@@ -246,14 +238,27 @@ int main() {
     imagetest::WriteBytes(L"bench.mur", murtest::WriteArchive(2, {{L"picture.png", png}}));
     InitializeStream();
 
+    const std::string loadBefore = BenchLoadAverage();
     double layerLoad = 1e300, d3dxLoad = 1e300, engineFps = 0, plainFps = 0;
     bool loaded = true;
-    for (int turn = 0; turn < Turns; ++turn) {
-        TestHostWindow plain(Width, Height);
-        // On the window's thread, as the engine's device is.
-        double fps = 0;
-        plain.Invoke([&] { fps = PlainFramesPerSecond(plain.Window()); });
-        plainFps = std::max(plainFps, fps);
+    Readback engineLast, plainLast;
+    for (int turn = 0; turn < 2 * Turns; ++turn) {
+        // Each side goes first in every other pair of turns.
+        const bool engine = (turn % 2 == 0) == (turn / 2 % 2 == 0);
+        SettleDirect3D();
+        if (!engine) {
+            TestHostWindow plain(Width, Height);
+            // On the window's thread, as the engine's device is made.
+            PlainRun result;
+            plain.Invoke([&] { result = PlainFrames(plain.Window()); });
+            if (result.fps == 0) {
+                std::printf("texture: the plain program's device could not be made\n");
+                return 1;
+            }
+            plainFps = std::max(plainFps, result.fps);
+            plainLast = result.last;
+            continue;
+        }
         // The end of the frame loop closes its window: each run has one of its own.
         TestHostWindow host(Width, Height);
         run = EngineRun();
@@ -265,6 +270,7 @@ int main() {
         d3dxLoad = std::min(d3dxLoad, run.d3dxLoadMs);
         engineFps = std::max(engineFps, run.fps);
         loaded = loaded && run.pictureLoaded;
+        engineLast = run.last;
     }
     TerminateStream();
     SetCurrentDirectoryW(runtime.c_str());
@@ -274,7 +280,12 @@ int main() {
                 layerLoad, d3dxLoad, layerLoad / d3dxLoad, loaded ? "" : " [picture not loaded]");
     std::printf("frames of 1 full-frame + %d rotated %dx%d layers drawn with DrawLayer on the "
                 "Direct3D frame buffer: %.1f fps; plain Direct3D 9: %.1f fps; ratio %.2f (goal "
-                ">= 0.90)\n",
-                SmallLayers, SmallSide, SmallSide, engineFps, plainFps, engineFps / plainFps);
+                ">= 0.90); best of %d turns each\n",
+                SmallLayers, SmallSide, SmallSide, engineFps, plainFps, engineFps / plainFps,
+                Turns);
+    std::printf("pixels of the last frames that differ: %d of %d; load average before %s, after "
+                "%s\n",
+                DifferingPixels(engineLast, plainLast), Width * Height, loadBefore.c_str(),
+                BenchLoadAverage().c_str());
     return 0;
 }

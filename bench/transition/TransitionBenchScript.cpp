@@ -1,6 +1,7 @@
 // The transition benchmark's scripter module: draws the same full-frame picture every frame
-// and runs the benchmark's segments one after another, each with its own transition kept
-// running throughout; frames are counted once the segment's transition is under way.
+// and runs the session's segments one after another: a stretch without a transition lasts the
+// run's milliseconds, a transition is begun with them and its segment lasts until it ends.
+// Between pairs of segments it hands the machine over to the plain loop and waits.
 #include <windows.h>
 
 #include "Brackwen.h"
@@ -11,15 +12,18 @@ TransitionBenchRun* run = nullptr;
 LayerRecord* root = nullptr;
 LayerRecord* picture = nullptr;
 int current = 0;
+bool entering = true;
+TransitionBenchCounter counter;
 
-enum class Stage { Enter, Begin, Warm, Measure };
-Stage stage = Stage::Enter;
-int warmFrames = 0;
-
-// Long enough that no transition ends within a segment: the effect's cost is measured.
-constexpr uint32_t TransitionMilliseconds = 600000;
-// Frames left out after a transition began: its snapshot and the first frame of the effect.
-constexpr int WarmFrames = 3;
+// Starts segment `current` in this frame, after the scene was drawn.
+void Enter(double now) {
+    TransitionBenchSegment& segment = run->segments[current];
+    if (segment.transitionType >= 0) {
+        SetTransitionType(segment.transitionType);
+        BeginTransition(run->milliseconds);
+    }
+    counter.Begin(segment, now);
+}
 } // namespace
 
 extern "C" {
@@ -27,13 +31,13 @@ extern "C" {
 int __cdecl Initialize(intptr_t argument, LayerRecord* rootLayer) {
     run = reinterpret_cast<TransitionBenchRun*>(argument);
     root = rootLayer;
-    picture = CreateLayer(nullptr, 0, 0, 1280, 720);
+    picture = CreateLayer(nullptr, 0, 0, TransitionBenchWidth, TransitionBenchHeight);
     if (!run || !root || !picture || run->count <= 0)
         return 0;
-    const RECT whole = {0, 0, 1280, 720};
+    const RECT whole = {0, 0, TransitionBenchWidth, TransitionBenchHeight};
     FillRectLayer(picture, &whole, TransitionBenchScenePixel);
     current = 0;
-    stage = Stage::Enter;
+    entering = true;
     return 1;
 }
 
@@ -45,39 +49,23 @@ void __cdecl Terminate() {
 int __cdecl UpdateFrame() {
     const double now = BenchNowMs();
     DrawLayer(root, picture);
-    TransitionBenchSegment& segment = run->segments[current];
-    switch (stage) {
-    case Stage::Enter:
-        // The previous segment's transition goes in this frame.
-        EndTransition();
-        stage = Stage::Begin;
-        break;
-    case Stage::Begin:
-        if (!WaitTransition())
-            break;
-        if (segment.transitionType >= 0) {
-            SetTransitionType(segment.transitionType);
-            BeginTransition(TransitionMilliseconds);
-        }
-        warmFrames = WarmFrames;
-        stage = Stage::Warm;
-        break;
-    case Stage::Warm:
-        if (--warmFrames > 0)
-            break;
-        segment.start = now;
-        segment.frames = 0;
-        stage = Stage::Measure;
-        [[fallthrough]];
-    case Stage::Measure:
-        ++segment.frames;
-        segment.end = now;
-        if (now - segment.start >= run->secondsPerSegment * 1000) {
-            stage = Stage::Enter;
-            if (++current == run->count)
-                return 0;
-        }
-        break;
+    if (entering) {
+        run->HandOver(0);
+        Enter(BenchNowMs());
+        entering = false;
+        return 1;
+    }
+    const TransitionBenchSegment& segment = run->segments[current];
+    const bool over = segment.transitionType >= 0 ? WaitTransition() != 0
+                                                  : counter.Measured() >= run->milliseconds;
+    if (counter.Frame(now, over)) {
+        if (++current % 2 == 0)
+            run->HandOver(current / 2);
+        if (current == run->count)
+            return 0;
+        // The previous segment's transition has ended in the frame before: a new one is
+        // taken at once.
+        Enter(BenchNowMs());
     }
     return 1;
 }

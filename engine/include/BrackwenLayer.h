@@ -213,7 +213,9 @@ BRACKWEN_STATIC_ASSERT(sizeof(SurfaceType) == 4, "modes are 32-bit");
 
 /* Text layers (X). Text is drawn once, when it is set or added, into the layer's picture at
    the text cursor, with the layer's font and text colour; a line break returns to the x where
-   that command's text began. */
+   that command's text began. On a texture layer the glyphs' pixels carry straight alpha and a
+   clear leaves the text colour with alpha 0; on the built-in layer (GDI buffering), which draws
+   with AlphaBlend, they are premultiplied by their alpha and a clear leaves 0x00000000. */
 /* "SetText": a const wchar_t* text (0 counts as ""), b 0. Clears the picture, moves the cursor
    to (0, 0), draws the whole text and keeps its first 259 characters: 0 when it was kept
    whole, 80 when it was cut. */

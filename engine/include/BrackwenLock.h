@@ -27,7 +27,8 @@ struct RecursiveLock;
    program's thread takes it to apply display changes. A scripter module's input handlers, or
    threads of its own, enter its critical section before they touch layers and leave it
    before they return; never wait for the program's thread while holding it (the program's
-   thread may be waiting for it). Any thread. */
+   thread may be waiting for it). A thread that waits for it gets it when the frame in progress
+   lets it go, also while frames take longer than their slot. Any thread. */
 struct RecursiveLock* BRACKWEN_CALL GetRootLayerLock(void);
 
 BRACKWEN_EXTERN_C_END

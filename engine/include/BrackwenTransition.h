@@ -39,7 +39,8 @@ void BRACKWEN_CALL SetTransitionType(int32_t type);
 /* -1 until the running transition's starting picture was taken, then its phase. */
 int32_t BRACKWEN_CALL GetTransitionPhase(void);
 /* Begins a transition of the given milliseconds (0 counts as 1) unless one is pending: the
-   frame being drawn becomes its starting picture. Any thread may call it. */
+   frame being drawn becomes its starting picture. Whenever WaitTransition gives non-zero a
+   begin is taken, also in the UpdateFrame that called EndTransition. Any thread may call it. */
 void BRACKWEN_CALL BeginTransition(uint32_t milliseconds);
 /* Ends the running transition in the next frame; ignored before its picture was taken. */
 void BRACKWEN_CALL EndTransition(void);

@@ -24,9 +24,13 @@ void DeleteFrameBuffer() {
 
 namespace {
 std::atomic<int> windowThreadsWaiting{0};
-// Long enough for a woken thread to be scheduled on a loaded machine; a window's thread
-// that holds on longer is waited for on the lock itself.
+// Long enough for a woken thread to be scheduled on a loaded machine; a thread that holds
+// the lock longer is waited for on the lock itself.
 constexpr DWORD LetInMilliseconds = 50;
+
+bool ThreadsWaiting() {
+    return windowThreadsWaiting.load() > 0 || RootLayerLock.WaitedFor();
+}
 } // namespace
 
 WindowThreadLock::WindowThreadLock() {
@@ -39,11 +43,11 @@ WindowThreadLock::~WindowThreadLock() {
     RootLayerLock.Leave();
 }
 
-void LetWindowThreadIn() {
-    if (windowThreadsWaiting.load() == 0)
+void LetWaitingThreadsIn() {
+    if (!ThreadsWaiting())
         return;
     const DWORD start = GetTickCount();
-    for (int round = 0; windowThreadsWaiting.load() > 0; ++round) {
+    for (int round = 0; ThreadsWaiting(); ++round) {
         if (GetTickCount() - start > LetInMilliseconds)
             return;
         Sleep(round < 16 ? 0 : 1);

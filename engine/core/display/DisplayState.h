@@ -42,9 +42,10 @@ std::recursive_mutex& FrameBufferAccess();
 bool CurrentThreadHoldsRootLayerLock();
 
 // RootLayerLock is not fair: a frame loop that releases it and takes it again at once (a
-// frame longer than its slot leaves no pause) would keep the window's thread out for good.
-// The window's thread takes it through WindowThreadLock, and the frame loop calls
-// LetWindowThreadIn where it has let it go, so that a waiting window's thread goes first.
+// frame longer than its slot leaves no pause) would keep a waiting thread out for good. The
+// window's thread takes it through WindowThreadLock; threads of a module enter its critical
+// section directly. The frame loop calls LetWaitingThreadsIn where it has let it go, so that
+// a thread waiting for it then, of either kind, goes first.
 class WindowThreadLock {
 public:
     WindowThreadLock();
@@ -52,7 +53,7 @@ public:
     WindowThreadLock(const WindowThreadLock&) = delete;
     WindowThreadLock& operator=(const WindowThreadLock&) = delete;
 };
-void LetWindowThreadIn();
+void LetWaitingThreadsIn();
 
 // Deletes the frame buffer with its border layer (first, since the frame buffer made it)
 // and clears every value that named them. Takes RootLayerLock.

@@ -5,6 +5,7 @@
 #include "image/FrameCapture.h"
 #include "layer/LayerCalls.h"
 #include "settings/EngineSettings.h"
+#include "state/BuiltInLayerFill.h"
 #include "state/EngineState.h"
 #include "transition/TransitionSteps.h"
 
@@ -15,6 +16,8 @@ void FrameSteps::SetUpOverlay() {
     overlayLayer = CreateEngineLayer(0, 0, TheEngineSettings.debugInfoWidth.load(),
                                      TheEngineSettings.debugInfoHeight.load());
     InvokeLayer(overlayLayer, LAYER_COMMAND_SET_SURFACE_TYPE, SurfaceTexture, 0);
+    overlayBuiltIn = IsBuiltInLayer(overlayLayer);
+    overlayFills.Drop();
 }
 LayerRecord* FrameSteps::CurrentOverlay() {
     // A retired root stays allocated until TerminateScripter, so a new root never has the
@@ -29,15 +32,22 @@ LayerRecord* FrameSteps::CurrentOverlay() {
 void FrameSteps::TearDownOverlay() {
     DestroyEngineLayer(overlayLayer);
     overlayLayer = nullptr;
+    overlayFills.Drop();
     TheEngineState.debugText.Clear();
 }
 void FrameSteps::TearDownTransition() {
     ReleaseTransitionLayers(transition);
 }
-// Every frame, shown or not.
+// Every frame, shown or not. A built-in layer gets the pixels the GDI+ fill would give when
+// the overlay is next drawn: filling it through GDI+ cost most of a frame under the GDI
+// frame buffer, shown or not.
 void FrameSteps::FillOverlayBackground() {
-    if (LayerRecord* overlay = CurrentOverlay())
-        FillEngineLayer(overlay, nullptr, TheEngineSettings.debugInfoBackColor.load());
+    const uint32_t colour = TheEngineSettings.debugInfoBackColor.load();
+    LayerRecord* overlay = CurrentOverlay();
+    if (overlayBuiltIn)
+        overlayFills.Add(colour);
+    else if (overlay)
+        FillEngineLayer(overlay, nullptr, colour);
 }
 bool FrameSteps::TransitionRequested() {
     return TransitionActive();
@@ -46,8 +56,13 @@ void FrameSteps::StepTransition() {
     ::StepTransition(transition);
 }
 void FrameSteps::DrawOverlay() {
+    // Hidden, DrawDebugInfo draws nothing: the layer's fills wait.
     LayerRecord* overlay = CurrentOverlay();
-    if (!overlay || !TheEngineState.DrawDebugInfo(overlay))
+    if (!overlay || !TheEngineState.debugFlags[EngineState::DebugShown].load())
+        return;
+    if (overlayBuiltIn)
+        overlayFills.ApplyTo(overlay);
+    if (!TheEngineState.DrawDebugInfo(overlay))
         return;
     LayerRecord* root = TheDisplayState.rootLayer;
     if (!root || LayerGetVisible(overlay) == 0)

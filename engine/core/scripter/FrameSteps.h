@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/BuiltInLayerFill.h"
 #include "transition/TransitionLayers.h"
 
 struct LayerRecord;
@@ -11,6 +12,10 @@ struct FrameSteps {
     int frameWidth = 0;
     int frameHeight = 0;
     LayerRecord* overlayLayer = nullptr;
+    // A built-in overlay layer is only looked at when the overlay is drawn: its fills wait
+    // for that.
+    bool overlayBuiltIn = false;
+    DeferredFill overlayFills;
     // The root layer of the frame buffer the overlay layer was made on: a frame buffer made
     // again (from inside UpdateFrame) has a new root, and the layer is made again on it, since
     // one kept from the old frame buffer draws nothing and holds the old device.

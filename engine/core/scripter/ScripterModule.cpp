@@ -67,7 +67,6 @@ void DrawFrame(ScripterModule& module, FrameSteps& steps) {
 }
 } // namespace
 
-
 ScriptCall::ScriptCall() {
     ++scriptCallsOnThisThread;
 }
@@ -83,7 +82,9 @@ bool ScripterModule::OnFrameThread() const {
     return thread && GetThreadId(thread) == GetCurrentThreadId();
 }
 
-ScripterModule::~ScripterModule() { StopAtDestruction(); }
+ScripterModule::~ScripterModule() {
+    StopAtDestruction();
+}
 
 bool ScripterModule::Load(const wchar_t* path) {
     if (!ModuleLoader::Load(path))
@@ -132,7 +133,7 @@ void ScripterModule::Run() {
     steps.SetUpOverlay();
 
     while (KeepRunning()) {
-        LetWindowThreadIn();
+        LetWaitingThreadsIn();
         try {
             DrawFrame(*this, steps);
         } catch (...) {
@@ -141,7 +142,7 @@ void ScripterModule::Run() {
             RequestStop();
         }
         WaitForNextFrame(TheEngineState.frameStatistics);
-        LetWindowThreadIn();
+        LetWaitingThreadsIn();
         UpdateFrameBuffer();
     }
 

@@ -17,6 +17,13 @@ public:
     int32_t Count() const { return record_.count; }
     const RecursiveLockRecord& Record() const { return record_; }
 
+    // Whether a thread has asked for the critical section, directly or through Enter, and
+    // none has taken it since it was let go. The critical section is not fair: a thread
+    // that lets it go and takes it again at once keeps such a waiter out, so a thread about
+    // to do that can first wait for this to end. Only meaningful while the caller does not
+    // hold the lock.
+    bool WaitedFor() const;
+
 private:
     RecursiveLockRecord record_;
 };

@@ -92,6 +92,25 @@ TEST_F(OverlayFrameLoop, ShownTheOverlayCoversItsPlaceOnTheRootLayer) {
     EXPECT_EQ(running.shutdowns + 1, GetGdiplusCounts().shutdowns);
 }
 
+// A hidden overlay on the built-in layer draws no text: its background alone needs no GDI+.
+// GDI+ is shut down in the first frame (the border layer's fill started it); the frames
+// after it start it no more.
+int startupsAfterTheFirstFrame = -1;
+
+TEST_F(OverlayFrameLoop, HiddenOnTheBuiltInLayerTheOverlayStartsNoGdiplus) {
+    startupsAfterTheFirstFrame = -1;
+    recording::Behaviour().onUpdateFrame = [](int frame) {
+        if (frame == 1) {
+            ShutdownGdiplus();
+            startupsAfterTheFirstFrame = GetGdiplusCounts().startups;
+        }
+    };
+    RunLoop();
+    ASSERT_NE(-1, startupsAfterTheFirstFrame);
+    EXPECT_EQ(startupsAfterTheFirstFrame, GetGdiplusCounts().startups);
+    Finish();
+}
+
 TEST_F(OverlayFrameLoop, SwitchedOffTheRootLayerShowsNoOverlay) {
     RunLoop();
     EXPECT_NE(BackColour & 0xFFFFFFu, RootPixel(150, 80));
