@@ -10,6 +10,7 @@
 //   soak [game|loss] [seconds] [seed]     (both parts, 300 s each, by default)
 #include "BenchClock.h"
 #include "GameProcess.h"
+#include "PrivateMemory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,23 +20,6 @@
 #include <string>
 
 namespace {
-// Committed private pages of the process, summed over its address space (Wine's process
-// memory counters leave the private figure at 0).
-double PrivateMegabytes(HANDLE process) {
-    uint64_t bytes = 0;
-    MEMORY_BASIC_INFORMATION region = {};
-    for (uintptr_t at = 0; VirtualQueryEx(process, reinterpret_cast<void*>(at), &region,
-                                          sizeof(region)) == sizeof(region);) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            bytes += region.RegionSize;
-        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
-        if (next <= at)
-            break;
-        at = next;
-    }
-    return bytes / (1024.0 * 1024.0);
-}
-
 // The scenes load and free pictures of megabytes, so the figure swings with the scene in
 // progress: the floor over a few seconds of play is what is compared.
 double PrivateFloor(GameProcess& game, int milliseconds) {

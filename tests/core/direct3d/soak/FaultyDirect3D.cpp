@@ -188,12 +188,7 @@ public:
     HRESULT STDMETHODCALLTYPE CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
                                            D3DPRESENT_PARAMETERS* parameters,
                                            IDirect3DDevice9** device) override {
-        IDirect3DDevice9* real = nullptr;
-        const HRESULT result = real_->CreateDevice(adapter, type, focus, flags, parameters, &real);
-        if (FAILED(result))
-            return result;
-        *device = new FaultyDevice(real);
-        return result;
+        return CreateDeviceBehind<FaultyDevice>(adapter, type, focus, flags, parameters, device);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "Brackwen.h"
 #include "LossSoakPlan.h"
+#include "PrivateMemory.h"
 #include "SoakHooks.h"
 #include "TestHost.h"
 
@@ -19,6 +20,8 @@ constexpr DWORD RecoveryPatience = 20000;
 // Frames that stop coming for this long are a hang of the frame loop.
 constexpr DWORD FramePatience = 20000;
 constexpr size_t KeptMessages = 12;
+// Seconds between two measurements of the memory on the way from the mark to the end.
+constexpr int PathSeconds = 60;
 // Posted to the window when the faults stop: the notifications queued before it were asked
 // for during the storm.
 constexpr UINT CalmMarker = WM_APP + 40;
@@ -59,23 +62,6 @@ int BRACKWEN_CALL Collect(const wchar_t* source, const wchar_t* message) {
     if (collecting->messages.size() < KeptMessages)
         collecting->messages.emplace_back(text, 1);
     return 0;
-}
-
-// Committed private pages of this process, summed over its address space (Wine's process
-// memory counters are no measure).
-double PrivateMegabytes() {
-    uint64_t bytes = 0;
-    MEMORY_BASIC_INFORMATION region = {};
-    for (uintptr_t at = 0;
-         VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof(region)) == sizeof(region);) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            bytes += region.RegionSize;
-        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
-        if (next <= at)
-            break;
-        at = next;
-    }
-    return bytes / (1024.0 * 1024.0);
 }
 
 // The host window's procedure with the calm marker in front: the notification count when the
@@ -284,6 +270,7 @@ void Soak::Run() {
     start_ = lastFrameChange_ = GetTickCount();
     report_.markSecond = std::max(1, std::min(60, settings_.seconds / 5));
     bool marked = false;
+    int nextPoint = 0;
     while (report_.initialized && TimeLeft() && report_.stoppedBecause.empty()) {
         Storm();
         if (!report_.stoppedBecause.empty())
@@ -293,6 +280,14 @@ void Soak::Run() {
             Elapsed() >= static_cast<DWORD>(report_.markSecond) * 1000) {
             report_.memoryAtMark = QuietMemory(report_.devicesAtMark);
             marked = true;
+            nextPoint = report_.markSecond + PathSeconds;
+        } else if (marked && report_.stoppedBecause.empty() &&
+                   Elapsed() >= static_cast<DWORD>(nextPoint) * 1000 &&
+                   nextPoint + PathSeconds <= settings_.seconds) {
+            // The way there, so that a step can be told from a steady climb.
+            int devices = 0;
+            report_.memoryPath.emplace_back(nextPoint, QuietMemory(devices));
+            nextPoint += PathSeconds;
         }
     }
     if (report_.stoppedBecause.empty() && report_.initialized)
@@ -386,6 +381,12 @@ void PrintLossSoakReport(const LossSoakReport& r, FILE* out) {
                  "MiB at the end; growth %.2f MiB, ratio %.4f\n",
                  r.memoryAtMark, r.markSecond, r.memoryAtEnd, r.memoryAtEnd - r.memoryAtMark,
                  r.memoryAtMark > 0 ? r.memoryAtEnd / r.memoryAtMark : 0.0);
+    if (!r.memoryPath.empty()) {
+        std::fprintf(out, "  on the way (MiB):");
+        for (const auto& point : r.memoryPath)
+            std::fprintf(out, " %d s: %.2f", point.first, point.second);
+        std::fprintf(out, "\n");
+    }
     std::fprintf(out, "  %d errors to the error catcher%s\n", r.messageCount,
                  r.messages.empty() ? "" : ", the first kinds:");
     for (const auto& m : r.messages)

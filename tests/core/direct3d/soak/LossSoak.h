@@ -47,7 +47,9 @@ struct LossSoakReport {
 
     int markSecond = 0;
     double memoryAtMark = 0, memoryAtEnd = 0; // MiB, windowed, floor over two seconds
-    // Direct3D devices alive at the same two moments (-1: not known).
+    // Measured the same way every minute between the two.
+    std::vector<std::pair<int, double>> memoryPath;
+    // Direct3D devices alive at the mark and at the end (-1: not known).
     int devicesAtMark = -1, devicesAtEnd = -1;
     // The error catcher's errors: the first kinds, each with its count, and the count of all.
     std::vector<std::pair<std::string, int>> messages;

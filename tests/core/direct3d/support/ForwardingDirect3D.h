@@ -544,4 +544,16 @@ public:
         return real_->CreateDevice(Adapter, DeviceType, hFocusWindow, BehaviorFlags,
                                    pPresentationParameters, ppReturnedDeviceInterface);
     }
+
+protected:
+    // The real device, made with the caller's arguments, handed back behind a Device.
+    template <typename Device>
+    HRESULT CreateDeviceBehind(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
+                               D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) {
+        IDirect3DDevice9* real = nullptr;
+        const HRESULT result = real_->CreateDevice(adapter, type, focus, flags, parameters, &real);
+        if (SUCCEEDED(result))
+            *device = new Device(real);
+        return result;
+    }
 };

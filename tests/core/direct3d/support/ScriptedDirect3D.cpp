@@ -101,12 +101,7 @@ public:
         script.createTries.emplace_back(type, flags);
         if (script.failCreateDevice)
             return D3DERR_NOTAVAILABLE;
-        IDirect3DDevice9* real = nullptr;
-        const HRESULT result = real_->CreateDevice(adapter, type, focus, flags, parameters, &real);
-        if (FAILED(result))
-            return result;
-        *device = new ScriptedDevice(real);
-        return result;
+        return CreateDeviceBehind<ScriptedDevice>(adapter, type, focus, flags, parameters, device);
     }
 };
 
