@@ -56,7 +56,11 @@ void BRACKWEN_CALL TerminateDesplay(void);
 /* Builds the frame buffer from the requested modes and the frame size; 0 when one exists or
    it cannot be made (a message then goes to the error catcher). InitializeScripter calls it.
    ReleaseFrameBuffer deletes it (0 when there is none); the root layer a script holds stays
-   valid but draws nothing. Both on the program's thread, never from UpdateFrame. */
+   valid but draws nothing. Both are meant for the program's thread. Called from UpdateFrame
+   they do not hang (what needs the program's thread waits for the frame's end), but a frame
+   buffer made again has a root layer of its own, which no export hands to a script: the one
+   Initialize gave stays valid and draws nothing, and layers the script keeps over it draw
+   nothing on the new one either. */
 int BRACKWEN_CALL CreateFrameBuffer(void);
 int BRACKWEN_CALL ReleaseFrameBuffer(void);
 
