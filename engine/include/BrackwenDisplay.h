@@ -59,8 +59,8 @@ void BRACKWEN_CALL TerminateDesplay(void);
    valid but draws nothing. Both are meant for the program's thread. Called from UpdateFrame
    they do not hang (what needs the program's thread waits for the frame's end), but a frame
    buffer made again has a root layer of its own, which no export hands to a script: the one
-   Initialize gave stays valid and draws nothing, and layers the script keeps over it draw
-   nothing on the new one either. */
+   Initialize gave stays valid and draws nothing, and under Direct3D the texture layers the
+   script keeps over it (made on the old device) draw nothing on the new one either. */
 int BRACKWEN_CALL CreateFrameBuffer(void);
 int BRACKWEN_CALL ReleaseFrameBuffer(void);
 
