@@ -2,10 +2,10 @@
 
 #include "display/EngineLayers.h"
 #include "framebuffer/DisplayEnvironment.h"
+#include "layer/DefaultLayer.h"
 #include "layer/DefaultLayerRecord.h"
 #include "layer/LayerCalls.h"
 
-#include <cwchar>
 #include <mmsystem.h>
 
 namespace {
@@ -21,11 +21,8 @@ constexpr DWORD ValidateIntervalMs = 10;
 // A built-in root of width x height with pixels (a top-down DIB section, rows one after the
 // other); null for any other root, which is shown through its device context.
 const DefaultLayerRecord* BuiltInRoot(LayerRecord* root, int32_t width, int32_t height) {
-    const wchar_t* type = LayerGetLayerType(root);
-    if (!type || std::wcscmp(type, LAYER_TYPE_DEFAULT) != 0)
-        return nullptr;
-    const auto* d = reinterpret_cast<const DefaultLayerRecord*>(root);
-    return d->pixels && d->width == width && d->height == height ? d : nullptr;
+    const DefaultLayerRecord* d = AsDefaultLayer(root);
+    return d && d->pixels && d->width == width && d->height == height ? d : nullptr;
 }
 } // namespace
 

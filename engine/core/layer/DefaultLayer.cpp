@@ -410,3 +410,8 @@ LayerRecord* BRACKWEN_CALL InstantiationDefaultLayer(int32_t x, int32_t y, int32
     record->Release = ReleaseInstance;
     return record;
 }
+
+DefaultLayerRecord* AsDefaultLayer(LayerRecord* layer) {
+    const wchar_t* type = LayerGetLayerType(layer);
+    return type && std::wcscmp(type, LAYER_TYPE_DEFAULT) == 0 ? Data(layer) : nullptr;
+}

@@ -13,3 +13,8 @@ LayerRecord* BRACKWEN_CALL InstantiationDefaultLayer(int32_t x, int32_t y, int32
 // Release frees the contents only. Slots 5 and 6 and bytes 256 on are left as they are.
 // Returns the record; a null record is left alone.
 LayerRecord* BRACKWEN_CALL InitDefaultTemplate(LayerRecord* record);
+
+struct DefaultLayerRecord;
+// The record of a built-in layer (one whose layer type is the built-in one), null for any
+// other layer, a text layer built on the built-in template among them.
+DefaultLayerRecord* AsDefaultLayer(LayerRecord* layer);

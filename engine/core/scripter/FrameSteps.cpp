@@ -28,7 +28,7 @@ void FrameSteps::TearDownOverlay() {
     overlayLayer = nullptr;
     overlayRoot = nullptr;
     overlayFills.Drop();
-    DestroyReplacedOverlays();
+    DestroyOldRootLayers();
     TheEngineState.debugText.Clear();
 }
 bool FrameSteps::FollowRootLayer() {
@@ -39,17 +39,26 @@ bool FrameSteps::FollowRootLayer() {
         return false;
     overlayRoot = root;
     if (overlayLayer)
-        replacedOverlays.push_back(overlayLayer);
+        oldRootLayers.push_back(overlayLayer);
     MakeOverlayLayer();
     return true;
 }
-void FrameSteps::DestroyReplacedOverlays() {
-    for (LayerRecord* layer : replacedOverlays)
+void FrameSteps::LeaveOldRootTransition() {
+    if (!transition.snapshot || transition.root == TheDisplayState.rootLayer.load())
+        return;
+    for (LayerRecord* layer : {transition.snapshot, transition.mask})
+        if (layer)
+            oldRootLayers.push_back(layer);
+    transition = TransitionLayers();
+}
+void FrameSteps::DestroyOldRootLayers() {
+    for (LayerRecord* layer : oldRootLayers)
         DestroyEngineLayer(layer);
-    replacedOverlays.clear();
+    oldRootLayers.clear();
 }
 void FrameSteps::TearDownTransition() {
     ReleaseTransitionLayers(transition);
+    DestroyOldRootLayers();
 }
 // A built-in layer gets the pixels the GDI+ fill would give when the overlay is next drawn:
 // filling it through GDI+ cost most of a frame under the GDI frame buffer, shown or not.
@@ -69,6 +78,7 @@ bool FrameSteps::TransitionRequested() {
     return TransitionActive();
 }
 void FrameSteps::StepTransition() {
+    LeaveOldRootTransition();
     ::StepTransition(transition);
 }
 void FrameSteps::DrawOverlay() {
@@ -101,5 +111,6 @@ bool FrameSteps::SnapshotWanted() {
     return TransitionSnapshotWanted();
 }
 void FrameSteps::TakeSnapshot() {
+    LeaveOldRootTransition();
     TakeTransitionSnapshot(transition, frameWidth, frameHeight);
 }

@@ -20,10 +20,11 @@ struct FrameSteps {
     LayerRecord* overlayRoot = nullptr;
     int overlayWidth = 0;
     int overlayHeight = 0;
-    // Overlay layers given up in a frame. They go once the frame has let RootLayerLock go:
-    // the last texture of a released device may go with one, and with it the device, which
-    // may need the window's thread.
-    std::vector<LayerRecord*> replacedOverlays;
+    // Layers made for a root that is gone (the overlay's, a running transition's), given up
+    // in a frame. They go once the frame has let RootLayerLock go: the last texture of a
+    // released device may go with one, and with it the device, which may need the window's
+    // thread (a full-screen device gives the window its place back).
+    std::vector<LayerRecord*> oldRootLayers;
     // A built-in overlay layer is only looked at when the overlay is drawn: its fills wait
     // for that.
     bool overlayBuiltIn = false;
@@ -45,11 +46,14 @@ struct FrameSteps {
     bool SnapshotWanted();
     void TakeSnapshot();
     // After each frame, outside RootLayerLock.
-    void DestroyReplacedOverlays();
+    void DestroyOldRootLayers();
 
 private:
     void MakeOverlayLayer();
     // Makes the overlay layer again when the root layer is another one; true when it did.
     bool FollowRootLayer();
+    // Hands a running transition's layers to oldRootLayers when they were made for a root that
+    // is gone: they draw nothing on the new one and hold the old device.
+    void LeaveOldRootTransition();
     void FillOverlay();
 };

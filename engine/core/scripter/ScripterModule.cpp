@@ -141,7 +141,7 @@ void ScripterModule::Run() {
             ThrowErrorMessage(Source, L"フレームの描画中に例外が発生しました");
             RequestStop();
         }
-        steps.DestroyReplacedOverlays();
+        steps.DestroyOldRootLayers();
         WaitForNextFrame(TheEngineState.frameStatistics);
         LetWaitingThreadsIn();
         UpdateFrameBuffer();

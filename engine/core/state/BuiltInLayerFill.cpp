@@ -1,14 +1,12 @@
 #include "state/BuiltInLayerFill.h"
 
+#include "layer/DefaultLayer.h"
 #include "layer/LayerCalls.h"
 
-#include <cwchar>
 #include <emmintrin.h>
 #include <windows.h>
 
 namespace {
-
-constexpr const wchar_t* BuiltInLayerType = L"Brackwen.Oressilvan.DefaultLayer.1";
 
 // The brush's channel premultiplied, and a destination byte kept by 255 - alpha, rounded.
 uint32_t Scaled(uint32_t value, uint32_t factor) {
@@ -56,8 +54,7 @@ namespace {
 
 // The rows of a built-in layer with pixels, null for any other layer.
 uint32_t* const* BuiltInRows(LayerRecord* layer, int32_t& width, int32_t& height) {
-    const wchar_t* type = LayerGetLayerType(layer);
-    if (!type || std::wcscmp(type, BuiltInLayerType) != 0)
+    if (!AsDefaultLayer(layer))
         return nullptr;
     auto* const* rows =
         reinterpret_cast<uint32_t* const*>(LayerInvoke(layer, LAYER_COMMAND_GET_LINE_BUFFER));

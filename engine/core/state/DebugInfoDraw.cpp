@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const wchar_t* DefaultLayerType = L"Brackwen.Oressilvan.DefaultLayer.1";
 constexpr int32_t Left = 10;
 constexpr int32_t Top = 10;
 constexpr int32_t Advance = 18;
@@ -113,7 +112,7 @@ std::vector<EngineState::DebugLine> EngineState::ComposeDebugInfo() {
         out.Advance();
         out.Add(L"Layer type %2d : cur %3d; total %3d; \"%s\"", 0,
                 static_cast<int>(layerManager.DefaultLive()),
-                static_cast<int>(layerManager.DefaultTotal()), DefaultLayerType);
+                static_cast<int>(layerManager.DefaultTotal()), LAYER_TYPE_DEFAULT);
         out.Advance();
         int k = 1;
         for (const LayerModule* module : layerManager.Modules()) {

@@ -16,7 +16,7 @@ struct TransitionLayers {
     LayerRecord* mask = nullptr;
     // The root layer of the frame buffer the layers were made on. A frame buffer made again
     // meanwhile (from inside UpdateFrame) has a new root; the layers of the old one draw
-    // nothing on it and hold the old device, so they are given back.
+    // nothing on it and hold the old device, so the frame loop gives them back.
     LayerRecord* root = nullptr;
     // Whether this transition tried to make its mask: a failure is not repeated every frame.
     bool maskTried = false;

@@ -49,9 +49,6 @@ void StepTransition(TransitionLayers& layers) {
     const TransitionState::Frame state = TheTransitionState.Advance();
     if (!state.active)
         return;
-    // A retired root stays allocated until TerminateScripter: a new root never has its address.
-    if (layers.snapshot && layers.root != TheDisplayState.rootLayer.load())
-        ReleaseTransitionLayers(layers);
     // A frame buffer that can't be drawn on now (a device waiting for its reset) gets no
     // stencil clears or layer draws; the transition's time runs on.
     if (state.started && layers.snapshot && RenewDrawFrameBuffer()) {

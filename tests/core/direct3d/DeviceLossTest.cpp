@@ -253,16 +253,18 @@ TEST_F(DeviceLossTest, BandsAreDrawnOnlyInAFrameThatIsDrawn) {
 
     for (bool begunBeforeTheLoss : {true, false}) {
         SCOPED_TRACE(begunBeforeTheLoss ? "begun before the loss" : "begun during the loss");
-        if (begunBeforeTheLoss)
+        if (begunBeforeTheLoss) {
             ASSERT_EQ(1, BeginDrawFrameBuffer());
+        }
         Script().cooperativeLevel = D3DERR_DEVICENOTRESET;
         Script().resets = {D3DERR_INVALIDCALL};
         int result = -1;
         host.Invoke([&] { result = NotifyFrameBuffer(); });
         EXPECT_EQ(0, result);
         ASSERT_TRUE(fb->DeviceLost());
-        if (!begunBeforeTheLoss)
+        if (!begunBeforeTheLoss) {
             EXPECT_EQ(0, BeginDrawFrameBuffer());
+        }
         before = Fake().draws;
         EXPECT_EQ(0, EndDrawFrameBuffer());
         EXPECT_EQ(before, Fake().draws);
